@@ -1,0 +1,121 @@
+// Building blocks of an in-process server: DispatchObject (IUnknown and a description-driven
+// IDispatch for one dual interface), ClassFactory, and the library's count of live objects and
+// locks behind DllCanUnloadNow. Header-only on purpose: every library that includes it keeps
+// its own count (the library's symbols are hidden).
+#pragma once
+
+#include <atomic>
+#include <new>
+
+#include "platform/com/type_info.h"
+#include "platform/com/unknown.h"
+
+namespace com {
+
+inline std::atomic<long>& LibraryReferences() {
+  static std::atomic<long> count{0};
+  return count;
+}
+
+inline HRESULT CanUnloadNow() {
+  return LibraryReferences().load() == 0 ? S_OK : S_FALSE;
+}
+
+// Derived provides `static const InterfaceInfo& InterfaceDescription()` and
+// `static const TypeLibraryInfo& TypeLibraryDescription()`; Interface is its dual interface.
+// Objects are created with a reference count of 1 and deleted by the last Release.
+template <class Derived, class Interface>
+class DispatchObject : public Interface {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IDispatch ||
+        riid == Derived::InterfaceDescription().iid) {
+      *object = static_cast<Interface*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++references_; }
+  ULONG Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete static_cast<Derived*>(this);
+    return left;
+  }
+  HRESULT GetTypeInfoCount(UINT* count) override {
+    if (count == nullptr) return E_POINTER;
+    *count = 1;
+    return S_OK;
+  }
+  HRESULT GetTypeInfo(UINT index, LCID, ITypeInfo** info) override {
+    if (info == nullptr) return E_POINTER;
+    if (index != 0) return DISP_E_BADINDEX;
+    return CreateInterfaceTypeInfo(Derived::TypeLibraryDescription(),
+                                   Derived::InterfaceDescription(), info);
+  }
+  HRESULT GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+    return DispatchGetIDsOfNames(Derived::InterfaceDescription(), names, count, ids);
+  }
+  HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+                 EXCEPINFO* excepInfo, UINT* argErr) override {
+    return DispatchInvoke(Derived::InterfaceDescription(), this, id, flags, params, result,
+                          excepInfo, argErr);
+  }
+
+ protected:
+  DispatchObject() { ++LibraryReferences(); }
+  ~DispatchObject() { --LibraryReferences(); }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// The class factory of T, a static object of the library: its references are locks.
+template <class T>
+class ClassFactory final : public IClassFactory {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IClassFactory) {
+      *object = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return static_cast<ULONG>(++LibraryReferences()); }
+  ULONG Release() override { return static_cast<ULONG>(--LibraryReferences()); }
+  HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    if (outer != nullptr) return CLASS_E_NOAGGREGATION;
+    T* instance = new (std::nothrow) T();
+    if (instance == nullptr) return E_OUTOFMEMORY;
+    HRESULT hr = instance->QueryInterface(riid, object);
+    instance->Release();
+    return hr;
+  }
+  HRESULT LockServer(BOOL lock) override {
+    if (lock) {
+      ++LibraryReferences();
+    } else {
+      --LibraryReferences();
+    }
+    return S_OK;
+  }
+};
+
+// The usual DllGetClassObject of a library with one class.
+template <class T>
+HRESULT GetClassObject(const CLSID& own, REFCLSID clsid, REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if (!(clsid == own)) return CLASS_E_CLASSNOTAVAILABLE;
+  static ClassFactory<T> factory;
+  return factory.QueryInterface(riid, object);
+}
+
+}  // namespace com

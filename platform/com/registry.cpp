@@ -1,0 +1,232 @@
+// The file-based class registry and creation of objects from registered libraries.
+#include "platform/com/registry.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#include "platform/com/com_ptr.h"
+#include "platform/win32/code_page.h"
+#include "platform/win32/library.h"
+
+namespace com {
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return text;
+}
+
+bool MakeDirectories(const std::string& path) {
+  std::string partial;
+  std::stringstream parts(path);
+  std::string part;
+  if (!path.empty() && path[0] == '/') partial = "/";
+  while (std::getline(parts, part, '/')) {
+    if (part.empty()) continue;
+    partial += part + "/";
+    if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+HRESULT WriteAtomically(const std::string& directory, const std::string& name,
+                        const std::string& content) {
+  if (!MakeDirectories(directory)) return E_ACCESSDENIED;
+  static std::atomic<unsigned> counter{0};
+  std::string target = directory + "/" + name;
+  std::string temporary =
+      target + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << content;
+    out.close();
+    if (!out) {
+      ::unlink(temporary.c_str());
+      return E_ACCESSDENIED;
+    }
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return E_ACCESSDENIED;
+  }
+  return S_OK;
+}
+
+bool ReadWhole(const std::string& path, std::string* content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream text;
+  text << in.rdbuf();
+  *content = text.str();
+  return true;
+}
+
+std::string ValueOf(const std::string& content, const std::string& key) {
+  std::istringstream lines(content);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
+  }
+  return {};
+}
+
+// Libraries loaded for creation stay loaded for the life of the process.
+std::mutex gLoadedMutex;
+std::map<std::string, win32::Library>* gLoaded = new std::map<std::string, win32::Library>;
+
+HRESULT LoadedLibrary(const std::string& hostPath, const win32::Library** library) {
+  std::lock_guard lock(gLoadedMutex);
+  auto found = gLoaded->find(hostPath);
+  if (found == gLoaded->end()) {
+    win32::Library loaded = win32::Library::Load(hostPath);
+    if (!loaded.IsLoaded()) return CO_E_DLLNOTFOUND;
+    found = gLoaded->emplace(hostPath, std::move(loaded)).first;
+  }
+  *library = &found->second;
+  return S_OK;
+}
+
+}  // namespace
+
+std::string RegistryDirectory() {
+  if (const char* dir = std::getenv(kRegistrySetting); dir != nullptr && *dir != '\0') return dir;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data != '\0') {
+    return std::string(data) + "/com-registry";
+  }
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr ? home : ".") + "/.local/share/com-registry";
+}
+
+bool IsValidProgId(std::u16string_view progId) {
+  if (progId.empty() || progId.size() > 39) return false;
+  auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+  if (!letter(progId[0])) return false;
+  for (char16_t c : progId) {
+    if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'.' && c != u'_') return false;
+  }
+  return true;
+}
+
+HRESULT RegisterClassEntry(const ClassEntry& entry) {
+  if (!IsValidProgId(entry.progId)) return E_INVALIDARG;
+  if (entry.libraryPath.empty() || entry.libraryPath.find('\n') != std::string::npos ||
+      entry.threadingModel.find('\n') != std::string::npos) {
+    return E_INVALIDARG;
+  }
+  std::string root = RegistryDirectory();
+  std::string clsid = GuidToString(entry.clsid);
+  std::string progId = win32::ToUtf8(entry.progId);
+  HRESULT hr = WriteAtomically(root + "/CLSID", clsid,
+                               "InprocServer32=" + entry.libraryPath + "\nThreadingModel=" +
+                                   entry.threadingModel + "\nProgID=" + progId + "\n");
+  if (FAILED(hr)) return hr;
+  return WriteAtomically(root + "/ProgID", Lower(progId), clsid + "\n");
+}
+
+HRESULT UnregisterClassEntry(const CLSID& clsid, std::u16string_view progId) {
+  std::string root = RegistryDirectory();
+  std::string id = GuidToString(clsid);
+  ::unlink((root + "/CLSID/" + id).c_str());
+  if (IsValidProgId(progId)) {
+    std::string progIdFile = root + "/ProgID/" + Lower(win32::ToUtf8(progId));
+    std::string content;
+    if (ReadWhole(progIdFile, &content) && content.compare(0, id.size(), id) == 0) {
+      ::unlink(progIdFile.c_str());
+    }
+  }
+  return S_OK;
+}
+
+HRESULT FindClassEntry(const CLSID& clsid, ClassEntry* entry) {
+  std::string content;
+  if (!ReadWhole(RegistryDirectory() + "/CLSID/" + GuidToString(clsid), &content)) {
+    return REGDB_E_CLASSNOTREG;
+  }
+  entry->clsid = clsid;
+  entry->libraryPath = ValueOf(content, "InprocServer32");
+  entry->threadingModel = ValueOf(content, "ThreadingModel");
+  entry->progId = win32::FromUtf8(ValueOf(content, "ProgID"));
+  return entry->libraryPath.empty() ? REGDB_E_CLASSNOTREG : S_OK;
+}
+
+HRESULT RegisterInprocServer(const void* moduleAddress, const CLSID& clsid,
+                             std::u16string_view progId) {
+  ClassEntry entry;
+  entry.clsid = clsid;
+  entry.progId = progId;
+  entry.libraryPath = win32::ModuleHostPath(moduleAddress);
+  entry.threadingModel = "Apartment";
+  if (entry.libraryPath.empty()) return SELFREG_E_CLASS;
+  return SUCCEEDED(RegisterClassEntry(entry)) ? S_OK : SELFREG_E_CLASS;
+}
+
+HRESULT UnregisterInprocServer(const CLSID& clsid, std::u16string_view progId) {
+  return UnregisterClassEntry(clsid, progId);
+}
+
+HRESULT RegisterServerLibrary(const std::string& hostPath, bool unregister) {
+  const win32::Library* library = nullptr;
+  if (HRESULT hr = LoadedLibrary(hostPath, &library); FAILED(hr)) return hr;
+  using EntryPoint = HRESULT (*)();
+  auto entry = reinterpret_cast<EntryPoint>(
+      library->GetProcAddress(unregister ? "DllUnregisterServer" : "DllRegisterServer"));
+  if (entry == nullptr) return CO_E_ERRORINDLL;
+  return entry();
+}
+
+HRESULT CreateObject(std::u16string_view progId, IDispatch** object) {
+  CLSID clsid;
+  std::u16string text(progId);
+  if (HRESULT hr = CLSIDFromProgID(text.c_str(), &clsid); FAILED(hr)) return hr;
+  return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
+                          reinterpret_cast<void**>(object));
+}
+
+}  // namespace com
+
+HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
+  if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
+  std::u16string_view name(progId);
+  if (!com::IsValidProgId(name)) return CO_E_CLASSSTRING;
+  std::string content;
+  std::string file = com::RegistryDirectory() + "/ProgID/" + com::Lower(win32::ToUtf8(name));
+  if (!com::ReadWhole(file, &content) || content.size() < 38 ||
+      !GuidFromString(std::string_view(content).substr(0, 38), clsid)) {
+    return CO_E_CLASSSTRING;
+  }
+  return S_OK;
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  if ((context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+  com::ClassEntry entry;
+  if (HRESULT hr = com::FindClassEntry(clsid, &entry); FAILED(hr)) return hr;
+  const win32::Library* library = nullptr;
+  if (HRESULT hr = com::LoadedLibrary(entry.libraryPath, &library); FAILED(hr)) return hr;
+  using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+  auto entryPoint = reinterpret_cast<GetClassObject>(library->GetProcAddress("DllGetClassObject"));
+  if (entryPoint == nullptr) return CO_E_ERRORINDLL;
+  return entryPoint(clsid, riid, object);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
+                         void** object) {
+  if (object == nullptr) return E_POINTER;
+  *object = nullptr;
+  com::ComPtr<IClassFactory> factory;
+  HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, factory.OutVoid());
+  if (FAILED(hr)) return hr;
+  return factory->CreateInstance(outer, riid, object);
+}

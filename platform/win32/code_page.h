@@ -1,0 +1,34 @@
+// Text conversion between UTF-16 and the two multi-byte code pages the system meets:
+// code page 932 (Shift-JIS as Windows defines it, with the NEC and IBM extensions and the
+// user-defined area) and UTF-8 (host file names, terminals, the web).
+//
+// Code page 932 follows the Windows mapping in both directions. Characters it cannot
+// represent become "?" (one per code point, no best-fit substitutes); bytes that do not decode
+// become U+30FB KATAKANA MIDDLE DOT: the single bytes 0x80, 0xA0 and 0xFD-0xFF, a lead byte at
+// the end of the text, a lead byte followed by a byte outside the trail range (the lead byte
+// alone; the next byte is decoded on its own), and an unassigned double-byte code (one U+30FB
+// for both bytes). Where Windows has two codes for one character, encoding gives the first of:
+// JIS X 0208, NEC row 13, the IBM extensions (FA-FC), the NEC-selected IBM extensions (ED-EE).
+// Thread-safe; the tables are built once per process.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace win32 {
+
+std::string ToCp932(std::u16string_view text);
+std::u16string FromCp932(std::string_view bytes);
+void AppendCp932(std::u16string_view text, std::string& out);
+void AppendFromCp932(std::string_view bytes, std::u16string& out);
+
+// True for the first byte of a double-byte code page 932 character (0x81-0x9F, 0xE0-0xFC).
+constexpr bool IsCp932LeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+
+// UTF-8. Invalid UTF-8 decodes to U+FFFD; an unpaired surrogate encodes as U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view bytes);
+
+}  // namespace win32

@@ -1,0 +1,96 @@
+// Test helpers over the host file system.
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/com/registry.h"
+#include "platform/win32/path.h"
+
+namespace test_support {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "engine-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::u16string TempDir::Windows() const {
+  return win32::WindowsPath(path_) + u"\\";
+}
+
+std::string BuildLibrary(const std::string& fileName) {
+  return std::string(BUILD_LIB_DIR) + "/" + fileName;
+}
+
+std::string BuildProgram(const std::string& name) {
+  return std::string(BUILD_BIN_DIR) + "/" + name;
+}
+
+void UsePrivateRegistry(const std::string& directory) {
+  ::setenv(com::kRegistrySetting, directory.c_str(), 1);
+}
+
+std::string DeployServer(const std::string& directory, const std::string& library) {
+  std::string copy = directory + "/" + library;
+  std::filesystem::copy_file(BuildLibrary(library), copy,
+                             std::filesystem::copy_options::overwrite_existing);
+  HRESULT hr = com::RegisterServerLibrary(copy, false);
+  if (FAILED(hr)) ADD_FAILURE() << "registering " << copy << " failed: " << std::hex << hr;
+  return copy;
+}
+
+std::string ReadFile(const std::string& hostPath) {
+  std::ifstream in(hostPath, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& hostPath, const std::string& bytes) {
+  std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool Exists(const std::string& hostPath) {
+  return std::filesystem::exists(hostPath);
+}
+
+std::vector<int32_t> ReadPool(const std::string& hostPath) {
+  std::string bytes = ReadFile(hostPath);
+  std::vector<int32_t> records(bytes.size() / 4);
+  std::memcpy(records.data(), bytes.data(), records.size() * 4);
+  return records;
+}
+
+void WritePool(const std::string& hostPath, const std::vector<int32_t>& records) {
+  WriteFile(hostPath,
+            std::string(reinterpret_cast<const char*>(records.data()), records.size() * 4));
+}
+
+int RunCommand(const std::string& command, std::string* output) {
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  output->clear();
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+  int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace test_support

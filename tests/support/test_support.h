@@ -1,0 +1,49 @@
+// What tests share: a private temporary directory, a private registry, deployed copies of the
+// build's servers, and small file helpers. Tests run as separate processes (one per test
+// case), so a process-wide setting such as the registry directory is private to one test.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// A fresh directory under the system's temporary directory, removed with its content.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }  // host path, no final "/"
+  std::string Host(const std::string& name) const { return path_ + "/" + name; }
+  // The Windows-style text of the directory, ending in "\".
+  std::u16string Windows() const;
+
+ private:
+  std::string path_;
+};
+
+std::string BuildLibrary(const std::string& fileName);  // build/lib/<fileName>
+std::string BuildProgram(const std::string& name);      // build/bin/<name>
+
+// Points this process's registry at `directory`.
+void UsePrivateRegistry(const std::string& directory);
+
+// Copies build/lib/<library> into `directory`, registers the copy in this process's registry
+// and returns the copy's host path.
+std::string DeployServer(const std::string& directory, const std::string& library);
+
+std::string ReadFile(const std::string& hostPath);
+void WriteFile(const std::string& hostPath, const std::string& bytes);
+bool Exists(const std::string& hostPath);
+
+std::vector<int32_t> ReadPool(const std::string& hostPath);
+void WritePool(const std::string& hostPath, const std::vector<int32_t>& records);
+
+// Runs a shell command; returns its exit status and, in *output, its standard output.
+int RunCommand(const std::string& command, std::string* output);
+
+}  // namespace test_support
