@@ -85,6 +85,11 @@ void Kill(std::u16string_view path) {
   if (!win32::DeleteFile(path)) RaiseFileError();
 }
 
+void RenameReplacing(std::u16string_view from, std::u16string_view to) {
+  if (from.empty() || to.empty()) Raise(kBadFileNameOrNumber);
+  if (!win32::MoveFileReplacing(from, to)) RaiseFileError();
+}
+
 std::string ReadWholeFile(std::u16string_view path) {
   BinaryFile file = BinaryFile::OpenRead(path);
   std::string bytes(file.Length(), '\0');

@@ -46,6 +46,8 @@ class BinaryFile {
 uint64_t FileLen(std::u16string_view path);
 void FileCopy(std::u16string_view from, std::u16string_view to);
 void Kill(std::u16string_view path);
+// Renames `from` to `to`, replacing an existing `to` in one step.
+void RenameReplacing(std::u16string_view from, std::u16string_view to);
 
 // The whole content of a file in one read, as the platform's CreateFile / ReadFile do it.
 std::string ReadWholeFile(std::u16string_view path);

@@ -95,6 +95,13 @@ bool DeleteFile(std::u16string_view path) {
   return true;
 }
 
+bool MoveFileReplacing(std::u16string_view from, std::u16string_view to) {
+  std::string hostFrom, hostTo;
+  if (!HostPath(from, &hostFrom) || !HostPath(to, &hostTo)) return false;
+  if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return FailFromErrno();
+  return true;
+}
+
 bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern) {
   size_t n = 0, p = 0;
   size_t starP = std::u16string_view::npos, starN = 0;

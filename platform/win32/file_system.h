@@ -14,6 +14,9 @@ bool FileExists(std::u16string_view path);
 // it is complete.
 bool CopyFile(std::u16string_view from, std::u16string_view to);
 bool DeleteFile(std::u16string_view path);
+// Renames `from` to `to` in one step, replacing an existing `to` (MoveFileEx with
+// MOVEFILE_REPLACE_EXISTING): readers of `to` see the old file or the new one, never a mix.
+bool MoveFileReplacing(std::u16string_view from, std::u16string_view to);
 
 // The file-system object's DeleteFile: `pattern` is a directory path followed by a file name
 // that may hold the wildcards "*" (any run of characters) and "?" (any one character); names

@@ -82,6 +82,37 @@ void WritePool(const std::string& hostPath, const std::vector<int32_t>& records)
             std::string(reinterpret_cast<const char*>(records.data()), records.size() * 4));
 }
 
+HRESULT InvokeByName(IDispatch* object, const char16_t* method,
+                     std::vector<com::Variant>& variables, com::Variant* result,
+                     EXCEPINFO* excepInfo) {
+  LPOLESTR names[] = {const_cast<LPOLESTR>(method)};
+  DISPID id = DISPID_UNKNOWN;
+  HRESULT hr = object->GetIDsOfNames(IID_IUnknown, names, 1, 0, &id);
+  if (FAILED(hr)) return hr;
+  std::vector<com::Variant> args;
+  args.reserve(variables.size());
+  for (size_t i = variables.size(); i-- > 0;) args.push_back(com::Variant::RefTo(&variables[i]));
+  DISPPARAMS params{args.data(), nullptr, static_cast<UINT>(args.size()), 0};
+  EXCEPINFO ignored{};
+  hr = object->Invoke(id, IID_IUnknown, 0, DISPATCH_METHOD, &params, result,
+                      excepInfo != nullptr ? excepInfo : &ignored, nullptr);
+  if (excepInfo == nullptr) ClearExcepInfo(&ignored);
+  return hr;
+}
+
+DeployedServer::DeployedServer(const std::string& library, const char16_t* progId)
+    : progId_(progId) {
+  UsePrivateRegistry(registry_.path());
+  DeployServer(deploy_.path(), library);
+}
+
+com::ComPtr<IDispatch> DeployedServer::Create() const {
+  com::ComPtr<IDispatch> object;
+  HRESULT hr = com::CreateObject(progId_, object.Out());
+  if (FAILED(hr)) ADD_FAILURE() << "creating the object failed: " << std::hex << hr;
+  return object;
+}
+
 int RunCommand(const std::string& command, std::string* output) {
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;

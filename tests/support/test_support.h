@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/com_ptr.h"
+#include "platform/com/variant.h"
+
 namespace test_support {
 
 // A fresh directory under the system's temporary directory, removed with its content.
@@ -42,6 +45,27 @@ bool Exists(const std::string& hostPath);
 
 std::vector<int32_t> ReadPool(const std::string& hostPath);
 void WritePool(const std::string& hostPath, const std::vector<int32_t>& records);
+
+// Invokes `method` of `object` by name as a script host does: each of `variables` is passed
+// by reference (VT_BYREF|VT_VARIANT), so that the method's write-backs show in them. Returns
+// the HRESULT of Invoke; *excepInfo (when given) receives the exception of a raised error.
+HRESULT InvokeByName(IDispatch* object, const char16_t* method,
+                     std::vector<com::Variant>& variables, com::Variant* result,
+                     EXCEPINFO* excepInfo = nullptr);
+
+// A server deployed into a private directory and registered in a private registry, and
+// objects created from it by ProgID. The work directory of the server is `directory`.
+class DeployedServer {
+ public:
+  DeployedServer(const std::string& library, const char16_t* progId);
+  com::ComPtr<IDispatch> Create() const;
+  const TempDir& directory() const { return deploy_; }
+
+ private:
+  TempDir registry_;
+  TempDir deploy_;
+  std::u16string progId_;
+};
 
 // Runs a shell command; returns its exit status and, in *output, its standard output.
 int RunCommand(const std::string& command, std::string* output);

@@ -1,0 +1,155 @@
+// The request workspace of Search: the prologue every public search method opens with, the
+// data-set paths and work-file names of a request, their deletion, the epilogue, and ItoStr.
+#include "common/automation_error.h"
+#include "common/failure_text.h"
+#include "common/variant_text.h"
+#include "platform/win32/file_system.h"
+#include "platform/win32/library.h"
+#include "search/search.h"
+
+namespace mirvale {
+
+void Search::SubRequestPrologue(VARIANT* thePath, VARIANT* theSID) {
+  std::u16string path = vb::CStr(*thePath);
+  if (path.empty() || path.back() != u'\\') {
+    path += u'\\';
+    vb::AssignString(thePath, path);
+  }
+  mPath = path;
+  mSid = vb::CStr(*theSID);
+  SubCheckSessionId();
+}
+
+// The session id becomes part of file names and of a wildcard deletion pattern: it must not
+// be able to name another directory, another drive, or more files than its own.
+void Search::SubCheckSessionId() const {
+  if (mSid.find_first_of(u"\\/:*?\"<>|") != std::u16string::npos) {
+    vb::Raise(vb::kInvalidProcedureCall);
+  }
+}
+
+void Search::SubCopyWords(std::initializer_list<VARIANT*> theWords) {
+  size_t i = 0;
+  for (VARIANT* word : theWords) {
+    if (FAILED(VariantCopyInd(&mWord[i++], word))) vb::Raise(vb::kOutOfMemory);
+  }
+}
+
+void Search::SubCopyChecks(std::initializer_list<VARIANT*> theChecks) {
+  size_t i = 0;
+  for (VARIANT* check : theChecks) {
+    if (FAILED(VariantCopyInd(&mCheck[i++], check))) vb::Raise(vb::kOutOfMemory);
+  }
+}
+
+void Search::SubCopyPaging(VARIANT* theFirst, VARIANT* theUnit, VARIANT* thePos) {
+  mFirst = vb::CStr(*theFirst);
+  mUnit = vb::CLng(*theUnit);
+  mPos = vb::CLng(*thePos);
+}
+
+const std::u16string& Search::WorkDirectory() {
+  static const std::u16string directory = [] {
+    std::u16string dir = win32::ModuleDirectory(reinterpret_cast<const void*>(&WorkDirectory));
+    if (dir.empty() || dir.back() != u'\\') dir += u'\\';
+    return dir;
+  }();
+  return directory;
+}
+
+void Search::SubInitPath() {
+  const std::u16string work = u"sid" + mSid + u"_";
+
+  mZenDir = mPath + u"wout\\tsr\\zen\\";
+  mEijiDir = mPath + u"wout\\tsr\\eiji\\";
+  mWorkDir = WorkDirectory();
+  mRecTbl = mPath + u"wout\\Rec.tbl";
+  mAllhtLst = mPath + u"wout\\LST\\Allht.lst";
+  mAllhtInf = mPath + u"wout\\LST\\Allht.inf";
+  mSikibetuLst = mPath + u"wout\\LST\\Sikibetu.lst";
+  mSikibetuInf = mPath + u"wout\\LST\\Sikibetu.inf";
+
+  mWordAdp1 = work + u"tmp1.adp";
+  mWordAdp2 = work + u"tmp2.adp";
+  mWordAdp3 = work + u"tmp3.adp";
+  mWordAdp4 = work + u"tmp4.adp";
+  mWordAdp5 = work + u"tmp5.adp";
+  mWordAdp6 = work + u"tmp6.adp";
+  mTempAdp = work + u"tmpTemp.adp";
+  mWordsAdp = work + u"tmpWord.adp";
+  mBooksAdp = work + u"tmpBook.adp";
+  mResultAdp = u"sid" + mSid + u".adp";
+
+  for (SHORT b = 1; b <= 12; ++b) {
+    for (SHORT m = 1; m <= 6; ++m) {
+      std::u16string suffix = ItoStr(b, 2) + u"_" + ItoStr(m, 1) + u".adp";
+      mBookWordAdp[BookSlot(b, m)] = work + u"tmp" + suffix;
+      mBookWordAdp2[BookSlot(b, m)] = work + u"2tmp" + suffix;
+    }
+  }
+  for (SHORT k = 0; k < 12; ++k) mBookCode[k] = u"TSR_B" + ItoStr(k + 1, 2);
+
+  mSortTmp = work + u"tmpSort0.tmp";
+  mWordsAdp0 = work + u"tmpWord0.adp";
+  mBooksAdp0 = work + u"tmpBook0.adp";
+  mResultAdp0 = work + u"0.adp";
+
+  mTmpPrefix = work + u"tmp";
+  mBookPrefix = work + u"book";
+  mAdpExt = u".adp";
+  mSep = u",";
+
+  mSeiyakuIdx = mPath + u"wout\\tsr\\idx\\Seiyaku.idx";
+  mTekiouIdx = mPath + u"wout\\tsr\\idx\\Tekiou.idx";
+  mYakkouIdx = mPath + u"wout\\tsr\\idx\\Yakkou.idx";
+  mYakuhinIdx = mPath + u"wout\\tsr\\idx\\Yakuhin.idx";
+
+  mSeiyaku2Lst = mPath + u"wout\\LST\\Seiyaku2.lst";
+  mSeiyaku2Inf = mPath + u"wout\\LST\\Seiyaku2.inf";
+  mTekiou2Lst = mPath + u"wout\\LST\\Tekiou2.lst";
+  mTekiou2Inf = mPath + u"wout\\LST\\Tekiou2.inf";
+  mYakkou2Lst = mPath + u"wout\\LST\\Yakkou2.lst";
+  mYakkou2Inf = mPath + u"wout\\LST\\Yakkou2.inf";
+  mYakuhin2Lst = mPath + u"wout\\LST\\Yakuhin2.lst";
+  mYakuhin2Inf = mPath + u"wout\\LST\\Yakuhin2.inf";
+}
+
+// Deletes this request's own work files: every name of the request begins with
+// "sid" + id + "_" or is "sid" + id + ".adp", so the files of a session whose id merely
+// begins with this one's are left alone. Failures are ignored: nothing may have been written.
+void Search::SubSidAdpDelete() {
+  win32::DeleteMatchingFiles(mWorkDir + u"sid" + mSid + u"_*", false);
+  win32::DeleteMatchingFiles(mWorkDir + u"sid" + mSid + u".adp", false);
+}
+
+com::Variant Search::SubRequestEpilogue() {
+  com::Variant result(mError.empty() ? mResult : mError);
+  SubSidAdpDelete();
+  return result;
+}
+
+// Deletes the pools of every session; the ".tmp" scratch files are not pools. Never fails.
+HRESULT Search::SubAllAdpDelete() {
+  try {
+    mWorkDir = WorkDirectory();
+    win32::DeleteMatchingFiles(mWorkDir + u"sid*.adp", false);
+  } catch (...) {
+  }
+  return S_OK;
+}
+
+std::u16string Search::ItoStr(SHORT i, SHORT keta) {
+  std::u16string text = vb::DecimalText(i);
+  int zeros = keta - static_cast<int>(text.size());
+  if (zeros < 0) vb::Raise(vb::kInvalidProcedureCall);
+  return std::u16string(static_cast<size_t>(zeros), u'0') + text;
+}
+
+HRESULT Search::ItoStr(SHORT* i, SHORT* keta, BSTR* result) {
+  return vb::RunRaising(kSearchProgId, [&] {
+    std::u16string text = ItoStr(*i, *keta);
+    *result = com::AllocBstr(text);
+  });
+}
+
+}  // namespace mirvale

@@ -1,0 +1,96 @@
+// The two operations that rewrite a whole pool: SubSetBookAdp moves a per-book pool into the
+// data set's numbering, ADPSort puts the hits of a second pool first. Both read a pool with
+// one read and write with one write, and raise their failures to the caller.
+#include <unistd.h>
+
+#include <atomic>
+#include <limits>
+
+#include "bindings/outside_calls.h"
+#include "common/automation_error.h"
+#include "common/failure_text.h"
+#include "common/vb_file.h"
+#include "platform/win32/code_page.h"
+#include "platform/win32/file_system.h"
+#include "search/hitset/address_pool.h"
+#include "search/search.h"
+
+namespace mirvale {
+namespace {
+
+// A scratch name of its own in the directory of `path`, for an ADPSort outside a search.
+std::u16string ScratchBeside(const std::u16string& path) {
+  static std::atomic<unsigned> counter{0};
+  size_t cut = path.find_last_of(u"\\/");
+  std::u16string name = cut == std::u16string::npos ? u"" : path.substr(0, cut + 1);
+  name += u"ADPSort-";
+  for (char c : std::to_string(::getpid()) + "-" + std::to_string(counter++)) name += c;
+  return name + u".tmp";
+}
+
+}  // namespace
+
+void Search::SubSetBookAdp(const std::u16string& workAfile, const std::u16string& workBfile,
+                           SHORT bookindex) {
+  if (vb::FileLen(workAfile) == 0) {
+    vb::FileCopy(workAfile, workBfile);
+    return;
+  }
+  vb::BinaryFile output = vb::BinaryFile::Create(workBfile);
+  std::vector<int32_t> records = ReadPool(workAfile);
+  if (bookindex < 0 || bookindex >= static_cast<SHORT>(mBookTop.size())) {
+    vb::Raise(vb::kSubscriptOutOfRange);
+  }
+  const int64_t top = mBookTop[bookindex];
+  for (int32_t& record : records) {
+    int64_t moved = record + top;
+    if (moved > std::numeric_limits<int32_t>::max() ||
+        moved < std::numeric_limits<int32_t>::min()) {
+      vb::Raise(vb::kOverflow);
+    }
+    record = static_cast<int32_t>(moved);
+  }
+  output.Put(0, records.data(), records.size() * sizeof(int32_t));
+  output.Close();
+}
+
+void Search::ADPSort(const std::u16string& workAfile, const std::u16string& workBfile) {
+  vb::FileLen(workAfile);  // A must exist
+  if (vb::FileLen(workBfile) == 0) return;
+
+  // Inside a search the scratch file is the request's own; a direct call has no request, so
+  // its scratch file gets a unique name beside A and never outlives the call.
+  const bool standalone = mWorkDir.empty() || mSortTmp.empty();
+  const std::u16string scratch = standalone ? ScratchBeside(workAfile) : mWorkDir + mSortTmp;
+  try {
+    bindings::KxNotAddress(win32::ToCp932(workAfile).c_str(), win32::ToCp932(workBfile).c_str(),
+                           win32::ToCp932(scratch).c_str());
+    if (vb::FileLen(scratch) == 0) {
+      if (standalone) vb::Kill(scratch);
+      return;  // every hit of A is in B: A keeps its order
+    }
+    std::vector<int32_t> first = ReadPool(workBfile);
+    std::vector<int32_t> rest = ReadPool(scratch);
+    first.insert(first.end(), rest.begin(), rest.end());
+    ReplacePool(workAfile, first);
+    vb::Kill(scratch);
+  } catch (...) {
+    if (standalone) win32::DeleteFile(scratch);
+    throw;
+  }
+}
+
+HRESULT Search::SubSetBookAdp(BSTR* workAfile, BSTR* workBfile, SHORT* bookindex) {
+  return vb::RunRaising(kSearchProgId, [&] {
+    SubSetBookAdp(std::u16string(com::BstrView(*workAfile)),
+                  std::u16string(com::BstrView(*workBfile)), *bookindex);
+  });
+}
+
+HRESULT Search::ADPSort(BSTR* workAfile, BSTR* workBfile) {
+  return vb::RunRaising(kSearchProgId, [&] {
+    ADPSort(std::u16string(com::BstrView(*workAfile)), std::u16string(com::BstrView(*workBfile)));
+  });
+}
+
+}  // namespace mirvale

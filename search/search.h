@@ -1,0 +1,153 @@
+// The class Search of the library Mirvale: one instance serves one search request of the
+// site's pages. Its members hold the whole state of that request; the public methods of
+// _Search are thin sequences of the private procedures below, which live in the folders of
+// their subsystems (core: workspace, word lookup, full-text searches; hitset: address pools
+// and the book table; render: the result list and its links; queries: the alphabetic, drug
+// and headword searches). Apartment-threaded: an instance is used by one thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "bindings/full_text_engine.h"
+#include "platform/com/com_ptr.h"
+#include "platform/com/object.h"
+#include "search/search_interface.h"
+
+namespace mirvale {
+
+class Search final : public com::DispatchObject<Search, _Search> {
+ public:
+  static const com::InterfaceInfo& InterfaceDescription();
+  static const com::TypeLibraryInfo& TypeLibraryDescription();
+
+  HRESULT SearchTessaraI(VARIANT* thePath, VARIANT* theFirst, VARIANT* theUnit, VARIANT* thePos,
+                         VARIANT* theHitCount, VARIANT* theSID, VARIANT* theWord1,
+                         VARIANT* theAndOr1, VARIANT* theWord2, VARIANT* theAndOr2,
+                         VARIANT* theWord3, VARIANT* theCheck1, VARIANT* theCheck2,
+                         VARIANT* theCheck3, VARIANT* theCheck4, VARIANT* theCheck5,
+                         VARIANT* theCheck6, VARIANT* theCheck7, VARIANT* theCheck8,
+                         VARIANT* theCheck9, VARIANT* theCheck10, VARIANT* theCheck11,
+                         VARIANT* theCheck12, VARIANT* result) override;
+  HRESULT SearchTessaraI2(VARIANT* thePath, VARIANT* theFirst, VARIANT* theUnit, VARIANT* thePos,
+                          VARIANT* theHitCount, VARIANT* theSID, VARIANT* theWord1,
+                          VARIANT* theWord2, VARIANT* theWord3, VARIANT* theWord4,
+                          VARIANT* theWord5, VARIANT* theWord6, VARIANT* result) override;
+  HRESULT SearchAlphaI(VARIANT* thePath, VARIANT* theSID, VARIANT* theWord,
+                       VARIANT* result) override;
+  HRESULT SearchBTreeI(VARIANT* thePath, VARIANT* theFirst, VARIANT* theUnit, VARIANT* thePos,
+                       VARIANT* theHitCount, VARIANT* theSID, VARIANT* theMode, VARIANT* theWord,
+                       VARIANT* result) override;
+  HRESULT SubAllAdpDelete() override;
+  HRESULT SearchTessara_Test(VARIANT* thePath, VARIANT* theFirst, VARIANT* theUnit, VARIANT* thePos,
+                             VARIANT* theHitCount, VARIANT* theSID, VARIANT* theWord1,
+                             VARIANT* theAndOr1, VARIANT* theWord2, VARIANT* theAndOr2,
+                             VARIANT* theWord3, VARIANT* theCheck1, VARIANT* theCheck2,
+                             VARIANT* theCheck3, VARIANT* theCheck4, VARIANT* theCheck5,
+                             VARIANT* theCheck6, VARIANT* theCheck7, VARIANT* theCheck8,
+                             VARIANT* theCheck9, VARIANT* theCheck10, VARIANT* theCheck11,
+                             VARIANT* theCheck12, VARIANT* result) override;
+  HRESULT SearchTessaraI0(VARIANT* thePath, VARIANT* theFirst, VARIANT* theUnit, VARIANT* thePos,
+                          VARIANT* theHitCount, VARIANT* theSID, VARIANT* theWord1,
+                          VARIANT* theAndOr1, VARIANT* theWord2, VARIANT* theAndOr2,
+                          VARIANT* theWord3, VARIANT* theCheck1, VARIANT* theCheck2,
+                          VARIANT* theCheck3, VARIANT* theCheck4, VARIANT* theCheck5,
+                          VARIANT* theCheck6, VARIANT* theCheck7, VARIANT* theCheck8,
+                          VARIANT* theCheck9, VARIANT* theCheck10, VARIANT* theCheck11,
+                          VARIANT* theCheck12, VARIANT* result) override;
+  HRESULT ADPSort(BSTR* workAfile, BSTR* workBfile) override;
+  HRESULT ItoStr(SHORT* i, SHORT* keta, BSTR* result) override;
+  HRESULT SubSetBookAdp(BSTR* workAfile, BSTR* workBfile, SHORT* bookindex) override;
+
+  // `i` in decimal with "0"s in front of the whole text (sign included) up to `keta`
+  // characters; run-time error 5 when the text is longer than `keta`.
+  static std::u16string ItoStr(SHORT i, SHORT keta);
+
+ private:
+  // Request workspace (core/workspace.cpp).
+  void SubRequestPrologue(VARIANT* thePath, VARIANT* theSID);
+  void SubCopyWords(std::initializer_list<VARIANT*> theWords);
+  void SubCopyChecks(std::initializer_list<VARIANT*> theChecks);
+  void SubCopyPaging(VARIANT* theFirst, VARIANT* theUnit, VARIANT* thePos);
+  void SubCheckSessionId() const;
+  void SubInitPath();
+  void SubSidAdpDelete();
+  com::Variant SubRequestEpilogue();
+  static const std::u16string& WorkDirectory();
+
+  // Address pools and the book table (hitset/).
+  void SubGetBookTop();
+  void SubMakeBookAdp();
+  void SubSetBookAdp(const std::u16string& workAfile, const std::u16string& workBfile,
+                     SHORT bookindex);
+  void ADPSort(const std::u16string& workAfile, const std::u16string& workBfile);
+
+  // The flat position of (book b, slot m) in mBookWordAdp and mBookWordAdp2.
+  static constexpr size_t BookSlot(int b, int m) { return (m - 1) * 12 + (b - 1); }
+
+  std::array<com::Variant, 12> mCheck;
+  std::array<com::Variant, 6> mWord;
+  std::u16string mPath;
+  std::u16string mSid;
+  int32_t mHitCount = 0;
+  std::u16string mResult;
+  std::u16string mPageLinks;
+  std::u16string mPrevLink;
+  std::u16string mNextLink;
+  std::u16string mError;
+  std::u16string mFirst;
+  int32_t mUnit = 0;
+  int32_t mPos = 0;
+  std::u16string mZenDir;
+  std::u16string mEijiDir;
+  std::u16string mIndexName;
+  std::u16string mWorkDir;
+  std::u16string mBookAdpFile;
+  std::u16string mBookPrefix;
+  std::u16string mTmpPrefix;
+  std::u16string mAdpExt;
+  std::u16string mSep;
+  std::u16string mWordAdp1;
+  std::u16string mWordAdp2;
+  std::u16string mWordAdp3;
+  std::u16string mWordAdp4;
+  std::u16string mWordAdp5;
+  std::u16string mWordAdp6;
+  std::u16string mTempAdp;
+  std::u16string mWordsAdp;
+  std::u16string mBooksAdp;
+  std::u16string mResultAdp;
+  std::array<std::u16string, 72> mBookWordAdp;
+  std::array<std::u16string, 72> mBookWordAdp2;
+  std::array<std::u16string, 12> mBookCode;
+  std::array<int32_t, 12> mBookTop{};
+  std::u16string mSortTmp;
+  std::u16string mWordsAdp0;
+  std::u16string mBooksAdp0;
+  std::u16string mResultAdp0;
+  std::u16string mRecTbl;
+  std::u16string mAllhtLst;
+  std::u16string mAllhtInf;
+  std::u16string mSikibetuLst;
+  std::u16string mSikibetuInf;
+  std::u16string mSeiyaku2Lst;
+  std::u16string mSeiyaku2Inf;
+  std::u16string mTekiou2Lst;
+  std::u16string mTekiou2Inf;
+  std::u16string mYakkou2Lst;
+  std::u16string mYakkou2Inf;
+  std::u16string mYakuhin2Lst;
+  std::u16string mYakuhin2Inf;
+  std::u16string mSeiyakuIdx;
+  std::u16string mTekiouIdx;
+  std::u16string mYakkouIdx;
+  std::u16string mYakuhinIdx;
+  com::ComPtr<IFullTextEngine> mEngine;
+
+  friend class SearchTest;
+  friend class RequestPoolTest;
+};
+
+}  // namespace mirvale
