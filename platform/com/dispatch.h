@@ -129,7 +129,7 @@ struct Thunk<kMethod, kHasResult> {
     std::tuple<Arg<std::tuple_element_t<K, Types>>...> args;
     HRESULT hr = S_OK;
     // Parameter k is rgvarg[cArgs - 1 - k]: the arguments arrive last first.
-    auto bind = [&](auto& arg, UINT position) {
+    [[maybe_unused]] auto bind = [&](auto& arg, UINT position) {
       if (FAILED(hr)) return;
       hr = arg.Bind(&params->rgvarg[position]);
       if (FAILED(hr) && argErr != nullptr) *argErr = position;
