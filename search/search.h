@@ -77,6 +77,30 @@ class Search final : public com::DispatchObject<Search, _Search> {
   com::Variant SubRequestEpilogue();
   static const std::u16string& WorkDirectory();
 
+  // Word normalisation and lookup (core/word_lookup.cpp). CheckWord is true when nothing is
+  // left of the word after normalisation. The lookups rewrite the four strings with the text
+  // of the copies the engine received.
+  bool CheckWord(const VARIANT& theWord);
+  void SubSearchWord(const VARIANT& theWord, std::u16string& theDataDir,
+                     std::u16string& theIndexName, std::u16string& theWorkDir,
+                     std::u16string& thePoolName, SHORT theMode, int32_t& theHitCount);
+  void SubSearchWordAlpha(const VARIANT& theWord, std::u16string& theDataDir,
+                          std::u16string& theIndexName, std::u16string& theWorkDir,
+                          std::u16string& thePoolName, SHORT theMode, int32_t& theHitCount);
+  void SubLookUp(const std::u16string& theKey, std::u16string& theDataDir,
+                 std::u16string& theIndexName, std::u16string& theWorkDir,
+                 std::u16string& thePoolName, SHORT theMode, int32_t& theHitCount);
+  void SubCreateEngine();
+  void SubReleaseEngine();
+  // The failure text of the book searches for a lookup that reported a negative status.
+  void SubAppendLookupFailure(std::u16string_view theTrace);
+
+  // The result list and its links (render/).
+  void SubMakeList(int theKind, const std::u16string& theInfFile, const std::u16string& theLstFile);
+  std::u16string SubAddWordQuery(std::u16string_view theLine);
+  static std::u16string EncodeURL(std::u16string_view theText);
+  static std::u16string EncodeWord(const VARIANT& theWord);
+
   // Address pools and the book table (hitset/).
   void SubGetBookTop();
   void SubMakeBookAdp();
@@ -148,6 +172,7 @@ class Search final : public com::DispatchObject<Search, _Search> {
 
   friend class SearchTest;
   friend class RequestPoolTest;
+  friend class ResultListTest;
 };
 
 }  // namespace mirvale

@@ -1,0 +1,118 @@
+// The result list page: the head, the hit-count line, the page links built before, and one
+// line per shown hit, taken from the fixed-length records of a list file. Only the shown
+// window is read: the pool's window with one read, then each hit's record with one
+// positioned read of the list file, so a page of a large result costs what a page of a small
+// one does. Lines of the full-text lists carry the request's words into their links.
+#include <cstring>
+#include <vector>
+
+#include "common/automation_error.h"
+#include "common/variant_text.h"
+#include "common/vb_file.h"
+#include "platform/win32/code_page.h"
+#include "search/search.h"
+
+namespace mirvale {
+namespace {
+
+// Signed 32-bit arithmetic as the language does it: an overflow is run-time error 6.
+int32_t Checked(int64_t value) {
+  if (value < INT32_MIN || value > INT32_MAX) vb::Raise(vb::kOverflow);
+  return static_cast<int32_t>(value);
+}
+
+// Every occurrence of `from` in `text` replaced by `to`, left to right, without overlap; the
+// inserted text is not searched again.
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
+                          std::u16string_view to) {
+  std::u16string out;
+  size_t at = 0;
+  for (size_t found; (found = text.find(from, at)) != std::u16string_view::npos;
+       at = found + from.size()) {
+    out.append(text.substr(at, found - at));
+    out.append(to);
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+bool IsPagedKind(int kind) {
+  return kind == 1 || kind == 2 || kind == 4;
+}
+
+}  // namespace
+
+void Search::SubMakeList(int theKind, const std::u16string& theInfFile,
+                         const std::u16string& theLstFile) {
+  const int32_t hits = mHitCount, unit = mUnit, page = mPos;
+  int32_t first = 1, count = hits;
+  if (IsPagedKind(theKind) && unit != 999 && unit <= hits) {
+    auto shownBefore = [&] { return Checked(int64_t{Checked(int64_t{page} - 1)} * unit); };
+    first = mFirst == u"first" ? 1 : Checked(int64_t{shownBefore()} + 1);
+    count = Checked(int64_t{page} * unit) <= hits ? unit : Checked(int64_t{hits} - shownBefore());
+  }
+  const bool linksShown = IsPagedKind(theKind) && unit != 999 && unit < hits;
+
+  mResult = u"<HEAD><BASEFONT SIZE=2></HEAD>";
+  if (hits <= 0) {
+    mResult += u"\u3000検索結果 0件<BR>";
+    return;
+  }
+  mResult += u"\u3000検索結果 " + vb::DecimalText(hits) + u"件<BR>";
+  if (linksShown) mResult += mPageLinks;
+
+  const int32_t length = vb::ReadFirstNumber(theInfFile);
+  if (length < 1) vb::Raise(vb::kBadRecordNumber);
+  vb::BinaryFile pool = vb::BinaryFile::OpenRead(mWorkDir + mResultAdp);
+  vb::BinaryFile list = vb::BinaryFile::OpenRead(theLstFile);
+  pool.AdviseRandomAccess();
+  list.AdviseRandomAccess();
+
+  mResult += u"<NOBR>";
+  if (count > 0) {
+    if (first < 1) vb::Raise(vb::kBadRecordNumber);
+    std::vector<int32_t> records(static_cast<size_t>(count));
+    const int32_t poolOffset = Checked(4 * (int64_t{first} - 1));
+    Checked(int64_t{poolOffset} + 4 * int64_t{count});
+    if (pool.GetSome(poolOffset, records.data(), records.size() * 4) < records.size() * 4) {
+      vb::Raise(vb::kInputPastEndOfFile);
+    }
+    std::string bytes(static_cast<size_t>(length), '\0');
+    std::u16string line;
+    for (int32_t record : records) {
+      if (record < 1) vb::Raise(vb::kBadRecordNumber);
+      const int32_t offset = Checked((int64_t{record} - 1) * length);
+      Checked(int64_t{offset} + length);
+      if (list.GetSome(offset, bytes.data(), bytes.size()) == 0) {
+        vb::Raise(vb::kInputPastEndOfFile);
+      }
+      size_t end = bytes.find('\0');  // a record without its NUL is taken whole
+      line.clear();
+      win32::AppendFromCp932(std::string_view(bytes).substr(0, end), line);
+      if (theKind == 1) line = SubAddWordQuery(line);
+      mResult += line;
+      mResult += u"<BR>";
+    }
+  }
+  mResult += u"</NOBR>";
+  if (linksShown) {
+    mResult += u"<BR>";
+    mResult += mPageLinks;
+  }
+  pool.Close();
+  list.Close();
+}
+
+std::u16string Search::SubAddWordQuery(std::u16string_view theLine) {
+  std::u16string words;
+  for (size_t slot = 0; slot < mWord.size(); ++slot) {
+    VARTYPE vt = mWord[slot].vt;
+    if (vt == VT_EMPTY || vt == VT_NULL || vb::IsEmptyString(mWord[slot])) continue;
+    words += u"word" + vb::DecimalText(static_cast<int64_t>(slot + 1)) + u"=" +
+             EncodeWord(mWord[slot]) + u"&";
+  }
+  words += u"mode";
+  return ReplaceAll(ReplaceAll(theLine, u"mode=0", u"mode=1"), u"mode", words);
+}
+
+}  // namespace mirvale

@@ -1,0 +1,197 @@
+// The result list page: the page window by list kind, the placement of the page links, the
+// exact zero-hit text, lines read from the list file, and the word rewrite of full-text lines;
+// and the link encoding byte class by byte class.
+#include <gtest/gtest.h>
+
+#include "common/automation_error.h"
+#include "common/variant_text.h"
+#include "platform/win32/code_page.h"
+#include "search/search.h"
+#include "tests/support/test_support.h"
+
+namespace mirvale {
+
+class ResultListTest : public ::testing::Test {
+ protected:
+  ResultListTest() : search_(com::ComPtr<Search>::Attach(new Search())) {
+    com::Variant path(data_.Windows()), sid(u"4");
+    search_->SubRequestPrologue(&path, &sid);
+    search_->SubInitPath();
+    search_->mWorkDir = data_.Windows();
+    search_->mPageLinks = u"[links]";
+  }
+
+  // A list file of `lines` (record n holds lines[n - 1]) with record length `length`, and a
+  // pool listing records 1..count.
+  void WriteList(const std::vector<std::string>& lines, int length, int count) {
+    std::string bytes;
+    for (const std::string& line : lines) {
+      std::string record = line;
+      record.resize(static_cast<size_t>(length), '\0');
+      bytes += record;
+    }
+    test_support::WriteFile(data_.Host("list.lst"), bytes);
+    test_support::WriteFile(data_.Host("list.inf"), std::to_string(length) + "\r\n");
+    std::vector<int32_t> pool;
+    for (int i = 1; i <= count; ++i) pool.push_back(i);
+    test_support::WritePool(data_.Host("sid4.adp"), pool);
+  }
+  std::u16string MakeList(int kind, int32_t unit, int32_t hits, int32_t page,
+                          std::u16string first = u"") {
+    search_->mUnit = unit;
+    search_->mHitCount = hits;
+    search_->mPos = page;
+    search_->mFirst = first;
+    search_->SubMakeList(kind, data_.Windows() + u"list.inf", data_.Windows() + u"list.lst");
+    return search_->mResult;
+  }
+  void SetWord(size_t slot, com::Variant word) { search_->mWord[slot] = word; }
+  static std::u16string Encode(std::u16string_view text) { return Search::EncodeURL(text); }
+  static std::u16string EncodeWord(com::Variant word) { return Search::EncodeWord(word); }
+
+  test_support::TempDir data_;
+  com::ComPtr<Search> search_;
+};
+
+namespace {
+
+std::u16string U(const std::string& ascii) {
+  return std::u16string(ascii.begin(), ascii.end());
+}
+
+// The page as it must read: lines `from`..`to` of a list whose line n is "L<n>".
+std::u16string Page(int32_t hits, int from, int to, bool links) {
+  std::u16string page =
+      u"<HEAD><BASEFONT SIZE=2></HEAD>\u3000検索結果 " + U(std::to_string(hits)) + u"件<BR>";
+  if (links) page += u"[links]";
+  page += u"<NOBR>";
+  for (int n = from; n <= to; ++n) page += U("L" + std::to_string(n)) + u"<BR>";
+  page += u"</NOBR>";
+  if (links) page += u"<BR>[links]";
+  return page;
+}
+
+std::vector<std::string> NumberedLines(int count) {
+  std::vector<std::string> lines;
+  for (int n = 1; n <= count; ++n) lines.push_back("L" + std::to_string(n));
+  return lines;
+}
+
+}  // namespace
+
+TEST_F(ResultListTest, ThePageWindowFollowsTheKindThePageSizeAndThePage) {
+  WriteList(NumberedLines(5000), 8, 5000);
+  struct Case {
+    int kind;
+    int32_t unit, hits, page;
+    const char16_t* first;
+    int from, to;
+    bool links;
+  } cases[] = {
+      {1, 20, 57, 3, u"", 41, 57, true},     {1, 20, 57, 1, u"first", 1, 20, true},
+      {1, 20, 57, 3, u"first", 1, 17, true}, {2, 20, 57, 2, u"", 21, 40, true},
+      {4, 20, 57, 1, u"", 1, 20, true},      {1, 999, 5000, 3, u"", 1, 5000, false},
+      {2, 57, 57, 1, u"", 1, 57, false},     {1, 20, 60, 3, u"", 41, 60, true},
+      {3, 20, 57, 2, u"", 1, 57, false},     {7, 20, 57, 2, u"", 1, 57, false},
+      {2, 20, 30, 3, u"", 41, 30, true},     {1, 20, 15, 3, u"", 1, 15, false},
+      {1, 20, 57, 1, u"First", 1, 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "kind " << c.kind << " U " << c.unit << " H " << c.hits << " P " << c.page);
+    EXPECT_EQ(MakeList(c.kind, c.unit, c.hits, c.page, c.first),
+              Page(c.hits, c.from, c.to, c.links));
+  }
+}
+
+TEST_F(ResultListTest, ZeroOrNegativeHitsGiveTheExactZeroPageWithoutOpeningAFile) {
+  for (int32_t hits : {0, -3}) {
+    EXPECT_EQ(MakeList(1, 20, hits, 1), u"<HEAD><BASEFONT SIZE=2></HEAD>\u3000検索結果 0件<BR>");
+  }
+}
+
+TEST_F(ResultListTest, LinesAreTheRecordTextBeforeItsNul) {
+  WriteList({"", "\x83\x41\x83\x43", std::string("ab\0cd", 5), "12345678"}, 8, 4);
+  EXPECT_EQ(MakeList(3, 0, 4, 0),
+            u"<HEAD><BASEFONT SIZE=2></HEAD>\u3000検索結果 4件<BR><NOBR><BR>アイ<BR>ab<BR>"
+            u"12345678<BR></NOBR>");  // the last record has no NUL and is taken whole
+}
+
+TEST_F(ResultListTest, ReadsOutsideTheFilesFailTheRequest) {
+  WriteList(NumberedLines(3), 8, 3);
+  auto errorOf = [&](int kind, int32_t unit, int32_t hits, int32_t page) {
+    try {
+      MakeList(kind, unit, hits, page);
+    } catch (const vb::AutomationError& e) {
+      return e.number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(errorOf(3, 0, 4, 1), vb::kInputPastEndOfFile);  // the pool holds 3 hits
+  EXPECT_EQ(errorOf(2, 2, 3, 0), vb::kBadRecordNumber);     // page 0 starts before the pool
+  test_support::WritePool(data_.Host("sid4.adp"), {1, 9});
+  EXPECT_EQ(errorOf(3, 0, 2, 1), vb::kInputPastEndOfFile);  // record 9 is past the list
+  test_support::WritePool(data_.Host("sid4.adp"), {0});
+  EXPECT_EQ(errorOf(3, 0, 1, 1), vb::kBadRecordNumber);
+  test_support::WriteFile(data_.Host("list.inf"), "0\r\n");
+  EXPECT_EQ(errorOf(3, 0, 1, 1), vb::kBadRecordNumber);
+  EXPECT_EQ(errorOf(2, 2147483647, 2147483647, 2), vb::kOverflow);
+}
+
+TEST_F(ResultListTest, FullTextLinesCarryTheWordsAndSwitchTheModeOn) {
+  const std::string line = "<A HREF=\"honmon.asp?no=1&mode=0\">x</A>mode";
+  WriteList({line}, 64, 1);
+  SetWord(0, com::Variant(u"ab"));
+  SetWord(1, com::Variant(u""));
+  SetWord(2, com::Variant(u"アイ"));
+  SetWord(3, com::Variant::Null());
+  const std::u16string words = u"word1=%82%81%82%82&word3=%83A%83C&mode";
+  EXPECT_EQ(
+      MakeList(1, 20, 1, 1),
+      u"<HEAD><BASEFONT SIZE=2></HEAD>\u3000検索結果 1件<BR><NOBR><A HREF=\"honmon.asp?no=1&" +
+          words + u"=1\">x</A>" + words + u"<BR></NOBR>");
+  for (int kind : {2, 3, 4}) {
+    EXPECT_NE(MakeList(kind, 20, 1, 1).find(U(line)), std::u16string::npos) << kind;
+  }
+}
+
+TEST_F(ResultListTest, EncodeUrlByByteClass) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* encoded;
+  } cases[] = {
+      {u"", u""},
+      {u"a b", u"a+b"},
+      {u"A@Z_*-.09az", u"A@Z_*-.09az"},
+      {u"/", u"%2F"},
+      {u"+", u"%2B"},
+      {u"~", u"%7E"},
+      {u"&", u"%26"},
+      {u"=", u"%3D"},
+      {u"%", u"%25"},
+      {u"\t", u"%09"},
+      {u"\n", u"%0A"},
+      {u"!\"#$'()", u"%21%22%23%24%27%28%29"},
+      {u",:;<>?[\\]^`{|}", u"%2C%3A%3B%3C%3E%3F%5B%5C%5D%5E%60%7B%7C%7D"},
+      {u"\uFF71", u"%B1"},  // half-width katakana
+      {u"ア", u"%83%41"},   // the second byte is encoded too
+      {u"検索", u"%8C%9F%8D%F5"},
+      {u"\u2170", u"%FA@"},  // FA 40: a first byte above EF stands alone
+      {u"\u7E8A", u"%FA%5C"},
+      {u"\uE000", u"%F0@"},
+      {u"\u00A5", u"%3F"},  // not in the code page
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Encode(c.text), c.encoded) << win32::ToUtf8(c.text);
+  }
+}
+
+TEST_F(ResultListTest, EncodeWordWidensFirstAndCutsWhatDoesNotFit) {
+  EXPECT_EQ(EncodeWord(com::Variant(u"a1")), u"%82%81%82P");
+  EXPECT_EQ(EncodeWord(com::Variant(LONG{12})), u"%82P%82Q");
+  std::u16string longWord(150, u'x');
+  std::u16string encoded = EncodeWord(com::Variant(longWord));
+  EXPECT_EQ(encoded.size(), 99u * 6);  // 99 full-width characters fit 199 bytes
+}
+
+}  // namespace mirvale
