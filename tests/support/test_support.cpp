@@ -73,7 +73,7 @@ bool Exists(const std::string& hostPath) {
 std::vector<int32_t> ReadPool(const std::string& hostPath) {
   std::string bytes = ReadFile(hostPath);
   std::vector<int32_t> records(bytes.size() / 4);
-  std::memcpy(records.data(), bytes.data(), records.size() * 4);
+  if (!records.empty()) std::memcpy(records.data(), bytes.data(), records.size() * 4);
   return records;
 }
 
