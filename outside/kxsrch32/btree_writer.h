@@ -16,7 +16,11 @@ class BTreeWriter {
   explicit BTreeWriter(uint32_t pageSize = 4096);
 
   void Add(std::string_view key, int32_t recordNumber);
-  // Writes the tree to `hostPath` through a temporary file that is renamed into place.
+  // Writes the tree to `hostPath` through a temporary file that is renamed into place (see
+  // btree_format.h for the layout). False, with the reason in *error, the temporary file
+  // removed and an existing file at `hostPath` untouched, for a bad page size, a key that holds a
+  // NUL byte or is longer than MaxKeyLength(pageSize), more than 2^31-1 keys, or a failure of the
+  // file system. Throws std::bad_alloc when memory runs out.
   bool Write(const std::string& hostPath, std::string* error) const;
 
  private:
