@@ -173,6 +173,8 @@ class Search final : public com::DispatchObject<Search, _Search> {
   friend class SearchTest;
   friend class RequestPoolTest;
   friend class ResultListTest;
+  friend class PoolBenchmark;
+  friend class RenderBenchmark;
 };
 
 }  // namespace mirvale

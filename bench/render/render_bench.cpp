@@ -1,0 +1,84 @@
+// The result list page of a large result: SubMakeList for page 1 and page 5000 of a
+// 10^6-hit pool over a 10^6-record list file. Only the shown window is read, so both pages
+// should cost the same (goal: a ratio below 1.5, whatever the page); also the time per line.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_support.h"
+#include "platform/com/com_ptr.h"
+#include "platform/win32/code_page.h"
+#include "platform/win32/path.h"
+#include "search/search.h"
+
+namespace mirvale {
+
+// One request's SubMakeList, in-process.
+class RenderBenchmark {
+ public:
+  explicit RenderBenchmark(const std::string& directory)
+      : search_(com::ComPtr<Search>::Attach(new Search())),
+        directory_(win32::WindowsPath(directory) + u"\\") {
+    com::Variant path(directory_), sid(u"1");
+    search_->SubRequestPrologue(&path, &sid);
+    search_->SubInitPath();
+    search_->mWorkDir = directory_;
+    search_->mWord[0] = com::Variant(u"アセトアミノフェン");  // kind 1 rewrites every line
+    search_->mPageLinks = u"<NOBR>links</NOBR><BR><BR>";
+  }
+  double PageMs(int kind, int32_t hits, int32_t unit, int32_t page, int runs) {
+    search_->mHitCount = hits;
+    search_->mUnit = unit;
+    search_->mPos = page;
+    return bench::MedianMs(runs, [&] {
+      search_->SubMakeList(kind, directory_ + u"Allht.inf", directory_ + u"Allht.lst");
+    });
+  }
+
+ private:
+  com::ComPtr<Search> search_;
+  std::u16string directory_;
+};
+
+}  // namespace mirvale
+
+int main() {
+  constexpr int32_t kRecords = 1'000'000;
+  constexpr int32_t kLength = 160;
+  constexpr int32_t kUnit = 20;
+  constexpr int kRuns = 301;
+  const std::string dir = bench::ScratchDirectory();
+
+  {
+    std::ofstream list(dir + "/Allht.lst", std::ios::binary);
+    std::string record(kLength, '\0');
+    const std::string title = win32::ToCp932(u"【内科学】急性上気道炎と解熱鎮痛薬 ");
+    for (int32_t n = 1; n <= kRecords; ++n) {
+      std::string line = "<A HREF=\"honmon.asp?no=" + std::to_string(n) +
+                         "&mode=0\" TARGET=\"frame_honmon\">" + title + std::to_string(n) + "</A>";
+      std::fill(record.begin(), record.end(), '\0');
+      std::copy(line.begin(), line.end(), record.begin());
+      list.write(record.data(), kLength);
+    }
+    std::ofstream(dir + "/Allht.inf") << kLength << "\r\n";
+  }
+  std::vector<int32_t> pool(kRecords);
+  std::iota(pool.begin(), pool.end(), 1);
+  std::shuffle(pool.begin(), pool.end(), std::mt19937(11));
+  bench::WriteInts(dir + "/sid1.adp", pool);
+
+  mirvale::RenderBenchmark render(dir);
+  for (int kind : {1, 2}) {
+    double first = render.PageMs(kind, kRecords, kUnit, 1, kRuns);
+    double late = render.PageMs(kind, kRecords, kUnit, 5000, kRuns);
+    std::printf(
+        "SubMakeList kind %d, 20 lines: page 1 %.3f ms, page 5000 %.3f ms, ratio %.2f "
+        "(goal < 1.5), %.1f us per line\n",
+        kind, first, late, late / first, late * 1000 / kUnit);
+  }
+  return 0;
+}
