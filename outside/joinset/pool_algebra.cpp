@@ -1,0 +1,243 @@
+// Merges and bitmaps over ascending pools. The inner loops avoid data-dependent branches where
+// the order of two records is unpredictable: a record is always stored and the output position
+// only advances when it is kept, with `last` (wider than a record, so it starts below them all)
+// dropping duplicates.
+#include "outside/joinset/pool_algebra.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <utility>
+
+namespace joinset {
+namespace {
+
+constexpr int64_t kBeforeAll = std::numeric_limits<int64_t>::min();
+
+// Appends `from` to out[n..], skipping records equal to the last kept one; returns the new n.
+size_t AppendDistinct(Records from, int32_t* out, size_t n, int64_t& last) {
+  for (int32_t x : from) {
+    out[n] = x;
+    n += x != last;
+    last = x;
+  }
+  return n;
+}
+
+// The union of two ascending pools into `out` (room for a.size() + b.size()); returns the
+// count written, continuing after `n` records already there.
+size_t UnionOfTwo(Records a, Records b, int32_t* out, size_t n, int64_t& last) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    int32_t x = a[i], y = b[j];
+    int32_t m = std::min(x, y);
+    i += x <= y;
+    j += y <= x;
+    out[n] = m;
+    n += m != last;
+    last = m;
+  }
+  n = AppendDistinct(a.subspan(i), out, n, last);
+  return AppendDistinct(b.subspan(j), out, n, last);
+}
+
+// The first position at or after `from` in ascending `pool` whose record is not below `x`:
+// doubling steps, then a binary search in the last step, so a short distance costs little.
+size_t GallopTo(Records pool, size_t from, int32_t x) {
+  size_t step = 1, low = from, high = from;
+  while (high < pool.size() && pool[high] < x) {
+    low = high + 1;
+    high = from + step;
+    step *= 2;
+  }
+  high = std::min(high, pool.size());
+  return std::lower_bound(pool.begin() + low, pool.begin() + high, x) - pool.begin();
+}
+
+// A pool this many times larger than the other is galloped through instead of merged.
+constexpr size_t kGallopRatio = 16;
+
+size_t IntersectTwo(Records small, Records large, int32_t* out) {
+  size_t n = 0;
+  int64_t last = kBeforeAll;
+  if (large.size() / kGallopRatio > small.size()) {
+    size_t j = 0;
+    for (int32_t x : small) {
+      j = GallopTo(large, j, x);
+      if (j == large.size()) break;
+      bool keep = large[j] == x && x != last;
+      out[n] = x;
+      n += keep;
+      last = keep ? x : last;
+    }
+    return n;
+  }
+  size_t i = 0, j = 0;
+  while (i < small.size() && j < large.size()) {
+    int32_t x = small[i], y = large[j];
+    bool keep = x == y && x != last;
+    out[n] = x;
+    n += keep;
+    last = keep ? x : last;
+    i += x <= y;
+    j += y <= x;
+  }
+  return n;
+}
+
+// The lowest set bit of a word that is not 0; for 0 a harmless 63, so that no branch is needed.
+int LowestBit(uint64_t bits) {
+  return std::countr_zero(bits | uint64_t{1} << 63);
+}
+
+// Appends `first` + the position of every set bit of `bits` to out[n..] in ascending order and
+// returns the new n. Most words of a sparse bitmap hold no bit or one, so the first two are
+// stored unconditionally (out needs room for two records past the last) and counted
+// arithmetically: a branch on them would be mispredicted often.
+size_t ReadOutWord(uint64_t bits, int32_t first, int32_t* out, size_t n) {
+  // unsigned, since a position stored for nothing may lie past the largest int32_t
+  auto record = [first](uint64_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(first) + LowestBit(b));
+  };
+  uint64_t second = bits & (bits - 1);
+  out[n] = record(bits);
+  out[n + 1] = record(second);
+  n += static_cast<size_t>(bits != 0) + static_cast<size_t>(second != 0);
+  for (uint64_t rest = second & (second - 1); rest != 0; rest &= rest - 1) out[n++] = record(rest);
+  return n;
+}
+
+// The union by a bitmap over windows of the value space: each pool's records in the window
+// set their bits, then the set bits are read out in order. No record is compared with another,
+// so the cost is a few operations per record plus one per 64 values of the windows visited.
+constexpr int kWindowBits = 18;
+constexpr int64_t kWindow = int64_t{1} << kWindowBits;
+
+size_t UnionByBitmap(std::span<const Records> pools, int32_t* out) {
+  std::vector<uint64_t> bitmap(kWindow / 64);
+  std::vector<size_t> next(pools.size(), 0);
+  size_t n = 0;
+  while (true) {
+    // the window starts at the smallest record not yet taken, skipping empty stretches
+    int64_t base = std::numeric_limits<int64_t>::max();
+    for (size_t p = 0; p < pools.size(); ++p) {
+      if (next[p] < pools[p].size()) base = std::min<int64_t>(base, pools[p][next[p]]);
+    }
+    if (base == std::numeric_limits<int64_t>::max()) return n;
+    int64_t highest = 0;  // the highest offset set, which bounds the read-out
+    for (size_t p = 0; p < pools.size(); ++p) {
+      Records pool = pools[p];
+      size_t i = next[p];
+      for (; i < pool.size() && pool[i] < base + kWindow; ++i) {
+        auto offset = static_cast<uint64_t>(pool[i] - base);
+        bitmap[offset / 64] |= uint64_t{1} << (offset % 64);
+      }
+      if (i > next[p]) highest = std::max<int64_t>(highest, pool[i - 1] - base);
+      next[p] = i;
+    }
+    for (size_t w = 0; w <= static_cast<size_t>(highest / 64); ++w) {
+      n = ReadOutWord(std::exchange(bitmap[w], 0), static_cast<int32_t>(base + int64_t(w) * 64),
+                      out, n);
+    }
+  }
+}
+
+// The union by merging pairs level by level, so that each record passes through log2(k)
+// branch-free merges; two buffers of the total size take turns as the output of a level.
+Pool UnionByMerging(std::span<const Records> pools, size_t total) {
+  std::vector<Records> level(pools.begin(), pools.end());
+  Pool buffers[2] = {Pool(total), Pool(total)};
+  for (int turn = 0;; turn ^= 1) {
+    int32_t* out = buffers[turn].data();
+    std::vector<Records> next;
+    size_t n = 0;
+    for (size_t p = 0; p < level.size(); p += 2) {
+      size_t start = n;
+      int64_t last = kBeforeAll;
+      n = p + 1 < level.size() ? UnionOfTwo(level[p], level[p + 1], out, n, last)
+                               : AppendDistinct(level[p], out, n, last);
+      next.emplace_back(out + start, n - start);
+    }
+    if (next.size() == 1) {
+      buffers[turn].Resize(n);
+      return std::move(buffers[turn]);
+    }
+    level = std::move(next);
+  }
+}
+
+// True when reading a bitmap over the span of the values costs no more than the merges: one
+// 64-bit word per record and merge level.
+bool BitmapPays(std::span<const Records> pools, size_t total) {
+  int64_t low = std::numeric_limits<int64_t>::max(), high = std::numeric_limits<int64_t>::min();
+  for (Records p : pools) {
+    if (p.empty()) continue;
+    low = std::min<int64_t>(low, p.front());
+    high = std::max<int64_t>(high, p.back());
+  }
+  size_t levels = std::bit_width(pools.size() - 1);
+  return high >= low && static_cast<uint64_t>(high - low) / 64 <= total * levels;
+}
+
+}  // namespace
+
+void MakeAscending(Pool& pool) {
+  int32_t* begin = pool.data();
+  if (!std::is_sorted(begin, begin + pool.size())) std::sort(begin, begin + pool.size());
+}
+
+Pool Distinct(Records pool) {
+  Pool out(pool.size());
+  int64_t last = kBeforeAll;
+  out.Resize(AppendDistinct(pool, out.data(), 0, last));
+  return out;
+}
+
+Pool Union(std::span<const Records> pools) {
+  if (pools.empty()) return Pool(0);
+  if (pools.size() == 1) return Distinct(pools[0]);
+  size_t total = 0;
+  for (Records p : pools) total += p.size();
+  if (!BitmapPays(pools, total)) return UnionByMerging(pools, total);
+  Pool out(total + 2);  // ReadOutWord stores up to two records past the last
+  out.Resize(UnionByBitmap(pools, out.data()));
+  return out;
+}
+
+Pool Intersection(std::span<const Records> pools) {
+  std::vector<Records> bySize(pools.begin(), pools.end());
+  std::sort(bySize.begin(), bySize.end(), [](Records a, Records b) { return a.size() < b.size(); });
+  if (bySize.size() == 1) return Distinct(bySize[0]);
+  Pool result(bySize[0].size());
+  result.Resize(IntersectTwo(bySize[0], bySize[1], result.data()));
+  Pool scratch(result.size());
+  for (size_t p = 2; p < bySize.size() && result.size() > 0; ++p) {
+    // intersecting in place would overwrite records still to be read, so alternate buffers
+    scratch.Resize(IntersectTwo(result.records(), bySize[p], scratch.data()));
+    std::swap(result, scratch);
+  }
+  return result;
+}
+
+Pool Difference(Records a, Records b) {
+  Pool result(a.size());
+  int32_t* out = result.data();
+  size_t n = 0, j = 0;
+  int64_t last = kBeforeAll;
+  const bool gallop = b.size() / kGallopRatio > a.size();
+  for (int32_t x : a) {
+    if (gallop) {
+      j = GallopTo(b, j, x);
+    } else {
+      while (j < b.size() && b[j] < x) ++j;
+    }
+    bool keep = (j == b.size() || b[j] != x) && x != last;
+    out[n] = x;
+    n += keep;
+    last = x;
+  }
+  result.Resize(n);
+  return result;
+}
+
+}  // namespace joinset

@@ -1,0 +1,85 @@
+// The content scrambling: a fixed keystream (pinned by bytes computed independently of this
+// code, since data sets scrambled by one build are read by another), round trips of every
+// length around the 8-byte steps, a fresh keystream per call, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bindings/kxcom.h"
+#include "outside/kxcom/kxcom_core.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Of(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+using Export = int32_t (*)(const unsigned char*, int32_t, const char*, unsigned char*);
+
+// Runs `scramble` over `data`; the buffers have a byte more, so that they exist for no data.
+Bytes Run(Export scramble, const Bytes& data, const char* key) {
+  Bytes in = data, out(data.size() + 1, 0);
+  in.push_back(0);
+  auto count = static_cast<int32_t>(data.size());
+  EXPECT_EQ(scramble(in.data(), count, key, out.data()), count);
+  out.pop_back();
+  return out;
+}
+
+Bytes On(const Bytes& data, const char* key) {
+  return Run(KxScrambleOnPlus, data, key);
+}
+
+Bytes Off(const Bytes& data, const char* key) {
+  return Run(KxScrambleOffPlus, data, key);
+}
+
+TEST(Scramble, KeystreamIsFixed) {
+  // FNV-1a 64 of "K7pQ2xZa" seeding SplitMix64, each output least significant byte first.
+  EXPECT_EQ(On(Of("Medical reference"), "K7pQ2xZa"),
+            Of("\x0E\x25\x50\xF5\x91\xE8\x84\xAD\x3A\x5A\xFD\x9F\xC1\x5B\xC2\x49\xA4"));
+}
+
+TEST(Scramble, RoundTripsEveryLength) {
+  for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 1000}) {
+    Bytes data(length);
+    for (size_t i = 0; i < length; ++i) data[i] = static_cast<unsigned char>(i * 37 + 11);
+    Bytes scrambled = On(data, "ABCDEFGH");
+    EXPECT_EQ(Off(scrambled, "ABCDEFGH"), data) << length;
+    EXPECT_EQ(On(data, "ABCDEFGH"), scrambled) << length;
+    if (length >= 8) {
+      EXPECT_NE(scrambled, data) << length;
+    }
+  }
+}
+
+TEST(Scramble, EachCallStartsTheKeystreamAfresh) {
+  Bytes data = Of("The first entry, then the second entry.");
+  Bytes whole = On(data, "ABCDEFGH");
+  Bytes head = On(Bytes(data.begin(), data.begin() + 5), "ABCDEFGH");
+  EXPECT_EQ(head, Bytes(whole.begin(), whole.begin() + 5));
+  EXPECT_NE(On(data, "ABCDEFGI"), whole);
+}
+
+TEST(Scramble, InPlaceMatchesCopy) {
+  Bytes data = Of("scrambled where it lies");
+  Bytes copy = On(data, "ABCDEFGH");
+  kxcom::Scramble(data.data(), data.size(), "ABCDEFGH", data.data());
+  EXPECT_EQ(data, copy);
+}
+
+TEST(Scramble, RefusesNullAndNegativeCounts) {
+  unsigned char source[4] = {1, 2, 3, 4};
+  unsigned char output[4] = {9, 9, 9, 9};
+  EXPECT_LT(KxScrambleOnPlus(source, -1, "ABCDEFGH", output), 0);
+  EXPECT_LT(KxScrambleOffPlus(nullptr, 4, "ABCDEFGH", output), 0);
+  EXPECT_LT(KxScrambleOffPlus(source, 4, nullptr, output), 0);
+  EXPECT_LT(KxScrambleOffPlus(source, 4, "ABCDEFGH", nullptr), 0);
+  EXPECT_EQ(std::memcmp(output, "\x09\x09\x09\x09", 4), 0);
+}
+
+}  // namespace
