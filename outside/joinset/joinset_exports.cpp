@@ -108,20 +108,21 @@ JOINSET_EXPORT int32_t KxStdAddressX(int32_t operation, const char* directory, c
                                      const char* separator, const char* output,
                                      const char* /*directory2*/) {
   using namespace joinset;
+  int32_t result;
   if (directory == nullptr || fileList == nullptr || separator == nullptr || output == nullptr ||
       *output == '\0') {
-    return Invalid(kBadArgument);
+    result = Invalid(kBadArgument);
+  } else {
+    try {
+      result = Combine(operation, directory, fileList, separator, output);
+    } catch (const std::bad_alloc&) {
+      win32::SetLastError(ENOMEM);
+      result = kInternalError;
+    } catch (...) {
+      win32::SetLastError(EFAULT);
+      result = kInternalError;
+    }
   }
-  int32_t result;
-  try {
-    result = Combine(operation, directory, fileList, separator, output);
-  } catch (const std::bad_alloc&) {
-    win32::SetLastError(ENOMEM);
-    result = kInternalError;
-  } catch (...) {
-    win32::SetLastError(EFAULT);
-    result = kInternalError;
-  }
-  if (result < 0) RemovePoolFile(output);
+  if (result < 0 && output != nullptr && *output != '\0') RemovePoolFile(output);
   return result;
 }

@@ -182,7 +182,9 @@ TEST_F(KxStdAddressXTest, FailuresLeaveNoOutputNorTemporary) {
   std::string twelve = thirteen.substr(2);
   EXPECT_EQ(Run(kOr, twelve), 2);
   EXPECT_EQ(KxStdAddressX(kOr, directory.c_str(), "a", "", output.c_str(), nullptr), -2);
+  test_support::WriteFile(Host("result"), "stale result");
   EXPECT_EQ(KxStdAddressX(kOr, nullptr, "a", ",", output.c_str(), nullptr), -6);
+  EXPECT_FALSE(test_support::Exists(Host("result")));
   EXPECT_EQ(KxStdAddressX(kOr, directory.c_str(), nullptr, ",", output.c_str(), nullptr), -6);
   EXPECT_EQ(KxStdAddressX(kOr, directory.c_str(), "a", nullptr, output.c_str(), nullptr), -6);
   EXPECT_EQ(KxStdAddressX(kOr, directory.c_str(), "a", ",", nullptr, nullptr), -6);

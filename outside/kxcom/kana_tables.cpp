@@ -1,4 +1,4 @@
-// The kana, Latin and punctuation tables of the Kxcom conversions, from Unicode code points.
+// The kana and Latin tables of the Kxcom conversions, from Unicode code points.
 #include "outside/kxcom/kana_tables.h"
 
 #include <initializer_list>

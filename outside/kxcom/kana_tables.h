@@ -28,8 +28,9 @@ class DoubleByteMap {
 };
 
 // The widening of single bytes: for each byte its full-width bytes (empty: the byte is
-// dropped), and for the half-width kana bytes the one voiced / semi-voiced kana that the kana
-// and a following ﾞ / ﾟ make (empty where code page 932 has none).
+// dropped; NUL, the control bytes and DEL become the ideographic space), and for the half-width
+// kana bytes the one voiced / semi-voiced kana that the kana and a following ﾞ / ﾟ make (empty
+// where code page 932 has none).
 struct HalfWidthTable {
   std::array<std::string, 256> wide;
   std::array<std::string, 256> voiced;

@@ -63,24 +63,31 @@ int32_t Subtract(std::string_view a, std::string_view b, std::string_view output
   return static_cast<int32_t>(result.size());
 }
 
+// True when a failed call is to remove `output`: it names a file, and not one of the inputs.
+bool MayRemove(const char* output, const char* a, const char* b) {
+  if (output == nullptr || *output == '\0') return false;
+  std::string_view out(output);
+  return (a == nullptr || out != a) && (b == nullptr || out != b);
+}
+
 }  // namespace
 
 KX_EXPORT int32_t KxNotAddress(const char* a, const char* b, const char* output) {
+  int32_t result;
   if (a == nullptr || b == nullptr || output == nullptr || !*a || !*b || !*output) {
     win32::SetLastError(EINVAL);
-    return kBadArgument;
+    result = kBadArgument;
+  } else {
+    try {
+      result = Subtract(a, b, output);
+    } catch (const std::bad_alloc&) {
+      win32::SetLastError(ENOMEM);
+      result = kInternalError;
+    } catch (...) {
+      win32::SetLastError(EFAULT);
+      result = kInternalError;
+    }
   }
-  int32_t result;
-  try {
-    result = Subtract(a, b, output);
-  } catch (const std::bad_alloc&) {
-    win32::SetLastError(ENOMEM);
-    result = kInternalError;
-  } catch (...) {
-    win32::SetLastError(EFAULT);
-    result = kInternalError;
-  }
-  std::string_view out(output);
-  if (result < 0 && out != a && out != b) joinset::RemovePoolFile(output);
+  if (result < 0 && MayRemove(output, a, b)) joinset::RemovePoolFile(output);
   return result;
 }

@@ -110,7 +110,9 @@ TEST_F(KxNotAddressTest, FailuresLeaveNoOutput) {
     EXPECT_EQ(win32::GetLastError(), c.error) << c.a << " " << c.b << " " << c.output;
     EXPECT_EQ(Files(), (std::set<std::string>{"a", "b", "odd", "folder"}));
   }
+  test_support::WriteFile(Host("out"), "stale result");
   EXPECT_EQ(KxNotAddress(nullptr, Path("b").c_str(), Path("out").c_str()), -1);
+  EXPECT_FALSE(test_support::Exists(Host("out")));
   EXPECT_EQ(KxNotAddress(Path("a").c_str(), "", Path("out").c_str()), -1);
 }
 
