@@ -2,10 +2,11 @@
 // as in outside/joinset/pool_file.h). Writes into `output` every record of `a` not in `b`,
 // ascending and each once, through a temporary file renamed into place; the output exists
 // after every successful call, empty when `b` holds all of `a`. Sorted pools take one pass;
-// unsorted ones are sorted in the copy read from the file. Returns the number of records
-// written, or a status after which no output file is there (a file left at `output` by an
-// earlier call is removed unless `output` is written as `a` or `b`), so that the caller, which
-// measures the output, reports the file as not found:
+// an unsorted `a` is sorted in the copy read from the file; an unsorted `b` is marked in a
+// bitmap over the range of `a` when that bitmap is no larger than `a`, and sorted otherwise.
+// Returns the number of records written, or a status after which no output file is there (a file
+// left at `output` by an earlier call is removed unless `output` is written as `a` or `b`), so that
+// the caller, which measures the output, reports the file as not found:
 //   -1  a path is null or empty                                             last error EINVAL
 //   -2  `a` or `b` does not exist                                           ENOENT
 //   -3  `a` or `b` has a length that is not a multiple of 4                 EINVAL
@@ -17,6 +18,7 @@
 #include <limits>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "bindings/kxcom.h"
 #include "outside/joinset/pool_algebra.h"
@@ -34,10 +36,11 @@ enum Status : int32_t {
   kInternalError = -7,
 };
 
-int32_t ReadInput(std::string_view path, joinset::Pool* pool) {
+// Reads one input, brought into ascending order when `sort` is set.
+int32_t ReadInput(std::string_view path, joinset::Pool* pool, bool sort) {
   switch (joinset::ReadPoolFile(path, pool)) {
     case joinset::ReadResult::kRead:
-      joinset::MakeAscending(*pool);
+      if (sort) joinset::MakeAscending(*pool);
       return 0;
     case joinset::ReadResult::kMissing:
       return kMissingPool;
@@ -49,11 +52,44 @@ int32_t ReadInput(std::string_view path, joinset::Pool* pool) {
   return kUnreadablePool;
 }
 
+// A - B for an ascending A and a B in any order: B's members within A's range are marked in a
+// bitmap, so an unsorted B (the pool of first hits, in display order) needs no sort. Used when
+// the bitmap is no larger than A itself.
+bool DifferenceByBitmap(const joinset::Pool& a, const joinset::Pool& b, joinset::Pool* result) {
+  if (a.size() == 0) return false;
+  const int64_t low = a.records().front(), high = a.records().back();
+  const uint64_t span = static_cast<uint64_t>(high - low) + 1;
+  if (span / 8 > a.size() * sizeof(int32_t)) return false;
+  std::vector<uint64_t> member((span + 63) / 64, 0);
+  for (int32_t x : b.records()) {
+    if (x >= low && x <= high) {
+      uint64_t bit = static_cast<uint64_t>(x - low);
+      member[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+  }
+  joinset::Pool out(a.size());
+  int32_t* next = out.data();
+  int64_t last = static_cast<int64_t>(low) - 1;
+  for (int32_t x : a.records()) {
+    uint64_t bit = static_cast<uint64_t>(x - low);
+    *next = x;
+    next += x != last && !(member[bit >> 6] >> (bit & 63) & 1);
+    last = x;
+  }
+  out.Resize(static_cast<size_t>(next - out.data()));
+  *result = std::move(out);
+  return true;
+}
+
 int32_t Subtract(std::string_view a, std::string_view b, std::string_view output) {
   joinset::Pool poolA, poolB;
-  if (int32_t status = ReadInput(a, &poolA); status != 0) return status;
-  if (int32_t status = ReadInput(b, &poolB); status != 0) return status;
-  joinset::Pool result = joinset::Difference(poolA.records(), poolB.records());
+  if (int32_t status = ReadInput(a, &poolA, /*sort=*/true); status != 0) return status;
+  if (int32_t status = ReadInput(b, &poolB, /*sort=*/false); status != 0) return status;
+  joinset::Pool result;
+  if (!DifferenceByBitmap(poolA, poolB, &result)) {
+    joinset::MakeAscending(poolB);
+    result = joinset::Difference(poolA.records(), poolB.records());
+  }
   if (result.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     win32::SetLastError(EFBIG);
     return kUnwritableOutput;
