@@ -1,23 +1,34 @@
 // The benchmark harness.
 #include "bench/support/bench_support.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace bench {
 
 double CopyFloorMs(const std::string& hostPath, int runs) {
   const std::string target = hostPath + ".floor";
+  // One read of the whole file into a fresh buffer and one write of it, as the pool
+  // operations themselves read and write a pool.
   double ms = MedianMs(runs, [&] {
-    std::ifstream in(hostPath, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    int in = ::open(hostPath.c_str(), O_RDONLY);
+    struct stat st;
+    ::fstat(in, &st);
+    std::unique_ptr<char[]> bytes(new char[static_cast<size_t>(st.st_size)]);
+    ssize_t got = ::read(in, bytes.get(), static_cast<size_t>(st.st_size));
+    ::close(in);
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (got > 0 && ::write(out, bytes.get(), static_cast<size_t>(got)) != got) std::abort();
+    ::close(out);
   });
   std::filesystem::remove(target);
   return ms;

@@ -15,14 +15,19 @@ namespace mirvale {
 static_assert(std::endian::native == std::endian::little, "pools are little-endian");
 
 std::vector<int32_t> ReadPool(const std::u16string& path) {
+  std::vector<int32_t> records;
+  AppendPool(path, records);
+  return records;
+}
+
+void AppendPool(const std::u16string& path, std::vector<int32_t>& records) {
   vb::BinaryFile file = vb::BinaryFile::OpenRead(path);
   file.AdviseRandomAccess();
-  std::vector<int32_t> records(file.Length() / sizeof(int32_t));
-  size_t bytes = records.size() * sizeof(int32_t);
-  size_t got = file.GetSome(0, records.data(), bytes);
-  records.resize(got / sizeof(int32_t));  // the file shrank between measuring and reading
+  const size_t start = records.size();
+  records.resize(start + file.Length() / sizeof(int32_t));
+  size_t got = file.GetSome(0, records.data() + start, (records.size() - start) * sizeof(int32_t));
+  records.resize(start + got / sizeof(int32_t));  // the file shrank between measuring and reading
   file.Close();
-  return records;
 }
 
 void ReplacePool(const std::u16string& path, std::span<const int32_t> records) {

@@ -14,6 +14,8 @@ namespace mirvale {
 // The records of the pool at `path` (Windows-style), read with one read. A missing pool is
 // run-time error 53.
 std::vector<int32_t> ReadPool(const std::u16string& path);
+// Appends the records of the pool at `path` to `records`, read with one read.
+void AppendPool(const std::u16string& path, std::vector<int32_t>& records);
 
 // Replaces the pool at `path` with `records`, written with one write through a temporary file
 // beside it that is renamed into place.

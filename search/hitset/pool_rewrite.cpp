@@ -69,10 +69,11 @@ void Search::ADPSort(const std::u16string& workAfile, const std::u16string& work
       if (standalone) vb::Kill(scratch);
       return;  // every hit of A is in B: A keeps its order
     }
-    std::vector<int32_t> first = ReadPool(workBfile);
-    std::vector<int32_t> rest = ReadPool(scratch);
-    first.insert(first.end(), rest.begin(), rest.end());
-    ReplacePool(workAfile, first);
+    std::vector<int32_t> sorted;
+    sorted.reserve(static_cast<size_t>((vb::FileLen(workBfile) + vb::FileLen(scratch)) / 4));
+    AppendPool(workBfile, sorted);
+    AppendPool(scratch, sorted);
+    ReplacePool(workAfile, sorted);
     vb::Kill(scratch);
   } catch (...) {
     if (standalone) win32::DeleteFile(scratch);
