@@ -145,7 +145,7 @@ TEST_F(ResultListTest, FullTextLinesCarryTheWordsAndSwitchTheModeOn) {
   SetWord(1, com::Variant(u""));
   SetWord(2, com::Variant(u"アイ"));
   SetWord(3, com::Variant::Null());
-  const std::u16string words = u"word1=%82%81%82%82&word3=%83A%83C&mode";
+  const std::u16string words = u"word1=%82%81%82%82&word3=%83%41%83%43&mode";
   EXPECT_EQ(
       MakeList(1, 20, 1, 1),
       u"<HEAD><BASEFONT SIZE=2></HEAD>\u3000検索結果 1件<BR><NOBR><A HREF=\"honmon.asp?no=1&" +
@@ -187,8 +187,8 @@ TEST_F(ResultListTest, EncodeUrlByByteClass) {
 }
 
 TEST_F(ResultListTest, EncodeWordWidensFirstAndCutsWhatDoesNotFit) {
-  EXPECT_EQ(EncodeWord(com::Variant(u"a1")), u"%82%81%82P");
-  EXPECT_EQ(EncodeWord(com::Variant(LONG{12})), u"%82P%82Q");
+  EXPECT_EQ(EncodeWord(com::Variant(u"a1")), u"%82%81%82%50");
+  EXPECT_EQ(EncodeWord(com::Variant(LONG{12})), u"%82%50%82%51");
   std::u16string longWord(150, u'x');
   std::u16string encoded = EncodeWord(com::Variant(longWord));
   EXPECT_EQ(encoded.size(), 99u * 6);  // 99 full-width characters fit 199 bytes

@@ -29,7 +29,9 @@ TEST_F(CallTest, RegistersInvokesAndShowsWriteBacks) {
   EXPECT_EQ(out, "007\n");
   ASSERT_EQ(Call("--json Mirvale.Search SearchAlphaI 's:D:\\data' i:5 e:", &out), 0) << out;
   EXPECT_EQ(out,
-            "{\"result\": {\"vt\": 8, \"value\": \"\"}, \"args\": [{\"vt\": 8, \"value\": "
+            "{\"result\": {\"vt\": 8, \"value\": \"<HEAD><BASEFONT SIZE=2></HEAD>\xE3\x80\x80"
+            "\xE6\xA4\x9C\xE7\xB4\xA2\xE7\xB5\x90\xE6\x9E\x9C 0\xE4\xBB\xB6<BR>\"}, \"args\": "
+            "[{\"vt\": 8, \"value\": "
             "\"D:\\\\data\\\\\"}, {\"vt\": 3, \"value\": 5}, {\"vt\": 0, \"value\": null}], "
             "\"hresult\": 0}\n");
 }
