@@ -1,0 +1,114 @@
+// Word normalisation and lookup as the engine sees them: a stand-in engine records every
+// creation and every FindWord with its arguments, so the keys of the edge cases, the "∈"
+// marker of the alphabetic search, and the absence of any lookup for an empty word show.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <sstream>
+
+#include "platform/win32/code_page.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class WordLookupTest : public ::testing::Test {
+ protected:
+  WordLookupTest() : server_("libMirvale.so", u"Mirvale.Search") {
+    test_support::DeployServer(server_.directory().path(), "libRecordingEngine.so");
+    ::setenv("RECORDING_ENGINE_LOG", log_.Host("engine.log").c_str(), 1);
+    ::setenv("RECORDING_ENGINE_HITS", "0", 1);
+  }
+
+  com::Variant Alpha(const std::u16string& word, std::u16string path = u"D:\\data\\") {
+    test_support::WriteFile(log_.Host("engine.log"), "");
+    auto search = server_.Create();
+    std::vector<com::Variant> args{com::Variant(path), com::Variant(u"7"), com::Variant(word)};
+    com::Variant result;
+    EXPECT_EQ(test_support::InvokeByName(search.get(), u"SearchAlphaI", args, &result), S_OK);
+    EXPECT_EQ(args[2].text(), word);  // the alphabetic search never blanks its word
+    return result;
+  }
+  std::vector<std::string> Log() const {
+    std::istringstream lines(test_support::ReadFile(log_.Host("engine.log")));
+    std::vector<std::string> out;
+    for (std::string line; std::getline(lines, line);) out.push_back(line);
+    return out;
+  }
+  // The key the engine received, as hex bytes.
+  std::string KeyOf(const std::u16string& word) {
+    Alpha(word);
+    std::vector<std::string> log = Log();
+    if (log.size() != 2) return "lookups: " + std::to_string(log.size());
+    std::string fields = log[1];
+    for (int i = 0; i < 4; ++i) fields = fields.substr(fields.find('|') + 1);
+    return fields.substr(0, fields.find('|'));
+  }
+
+  test_support::DeployedServer server_;
+  test_support::TempDir log_;
+};
+
+TEST_F(WordLookupTest, TheAlphabeticKeyIsTheMarkFollowedByTheNormalisedWord) {
+  const std::string kMark = "81B8";  // ∈
+  struct Case {
+    const char16_t* word;
+    const char* key;
+  } cases[] = {
+      {u"ABC", "826082618262"},                 // half-width letters widen
+      {u"ａｂｃ", "826082618262"},              // full-width lower case meets them
+      {u"\uFF71\uFF72\uFF73", "834183438345"},  // half-width katakana
+      {u"あいう", "834183438345"},              // hiragana meets katakana
+      {u"ガギグ", "834A834C834E"},              // voiced marks go
+      {u"がぎぐ", "834A834C834E"},
+      {u"\uFF8A\uFF9F\uFF8A\uFF9E", "836E836E"},  // ﾊﾟﾊﾞ: the marks compose, then go
+      {u"ヴ", "8345"},
+      {u"キャッ", "834C83848363"},      // small kana become full size
+      {u"アイ・ウ", "834183438345"},    // an inner middle dot goes
+      {u"１ー２－３", "825082518252"},  // long vowel mark and hyphen go
+      {u"a b", "82608261"},             // the space widens and goes
+      {u"TA 123", "82738260825082518252"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(win32::ToUtf8(c.word));
+    EXPECT_EQ(KeyOf(c.word), kMark + c.key);
+  }
+}
+
+TEST_F(WordLookupTest, TheEngineGetsTheRequestsPathsUnchangedAndModeOne) {
+  Alpha(u"abc", u"D:\\data");
+  std::vector<std::string> log = Log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "create");
+  std::string work = win32::ToCp932(server_.directory().Windows());
+  EXPECT_EQ(log[1],
+            "FindWord D:\\data\\wout\\tsr\\eiji\\|eiji|" + work + "|sid7.adp|81B8826082618262|1");
+}
+
+TEST_F(WordLookupTest, AWordThatNormalisesToNothingCreatesNoEngine) {
+  for (const char16_t* word : {u"", u"\u3000・\u3000・", u"ー―－‐／♭、。．"}) {
+    SCOPED_TRACE(win32::ToUtf8(word));
+    EXPECT_EQ(Alpha(word).text(), u"<HEAD><BASEFONT SIZE=2></HEAD>\u3000検索結果 0件<BR>");
+    EXPECT_TRUE(Log().empty());
+  }
+}
+
+TEST_F(WordLookupTest, ALongWordIsCutToWhatTheBufferHolds) {
+  std::string key = KeyOf(std::u16string(300, u'x'));
+  EXPECT_EQ(key.size(), 4 + 127 * 4u);  // the mark and 127 full-width characters
+}
+
+TEST_F(WordLookupTest, AFailedLookupGivesTheThreeLinesAndDeletesTheWorkFiles) {
+  ::setenv("RECORDING_ENGINE_HITS", "-1", 1);
+  test_support::WriteFile(server_.directory().Host("sid7_tmp1.adp"), "x");
+  EXPECT_EQ(Alpha(u"abc").text(), u"英字検索の検索失敗<BR>SearchAlphaI()<BR>SubSearchWord<BR>");
+  EXPECT_FALSE(test_support::Exists(server_.directory().Host("sid7_tmp1.adp")));
+}
+
+TEST_F(WordLookupTest, AMissingListFileGivesTheFailureTextAndLeavesTheWorkFiles) {
+  ::setenv("RECORDING_ENGINE_HITS", "2", 1);
+  EXPECT_EQ(Alpha(u"abc", log_.Windows()).text(), u"File not found(53)0");
+  EXPECT_EQ(test_support::ReadPool(server_.directory().Host("sid7.adp")),
+            (std::vector<int32_t>{1, 2}));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// A stand-in FullTextEngine for tests that must see what the search server hands the engine.
+// Registered under the engine's class id in a test's private registry, it appends one line
+// per event to the file named by RECORDING_ENGINE_LOG:
+//   create
+//   FindWord <dataDir>|<indexName>|<workDir>|<poolName>|<key as hex bytes>|<mode>
+// and answers every lookup with the hit count in RECORDING_ENGINE_HITS (default 0): a
+// count >= 0 writes records 1..count as the pool, a negative one is reported as the failed
+// lookup's status and writes nothing.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bindings/full_text_engine.h"
+#include "platform/com/object.h"
+#include "platform/com/registry.h"
+#include "platform/win32/file.h"
+
+namespace {
+
+void Log(const std::string& line) {
+  const char* path = std::getenv("RECORDING_ENGINE_LOG");
+  if (path == nullptr) return;
+  if (FILE* log = std::fopen(path, "a")) {
+    std::fprintf(log, "%s\n", line.c_str());
+    std::fclose(log);
+  }
+}
+
+std::string Hex(const char* bytes) {
+  std::string out;
+  char digits[3];
+  for (const char* p = bytes; *p != '\0'; ++p) {
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<unsigned char>(*p));
+    out += digits;
+  }
+  return out;
+}
+
+class RecordingEngine final : public IFullTextEngine {
+ public:
+  RecordingEngine() {
+    ++com::LibraryReferences();
+    Log("create");
+  }
+  ~RecordingEngine() { --com::LibraryReferences(); }
+
+  HRESULT QueryInterface(REFIID riid, void** object) override {
+    if (riid == IID_IUnknown || riid == IID_IFullTextEngine) {
+      *object = static_cast<IFullTextEngine*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *object = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return ++references_; }
+  ULONG Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT FindWord(char* dataDirectory, char* indexName, char* workDirectory, char* poolName,
+                   char* key, SHORT mode, LONG* hitCount) override {
+    Log(std::string("FindWord ") + dataDirectory + "|" + indexName + "|" + workDirectory + "|" +
+        poolName + "|" + Hex(key) + "|" + std::to_string(mode));
+    const char* hits = std::getenv("RECORDING_ENGINE_HITS");
+    *hitCount = hits != nullptr ? std::atoi(hits) : 0;
+    if (*hitCount < 0) return S_OK;
+    std::vector<int32_t> records;
+    for (int32_t n = 1; n <= *hitCount; ++n) records.push_back(n);
+    win32::File pool = win32::File::OpenA(std::string(workDirectory) + poolName,
+                                          win32::Access::kWrite, win32::Disposition::kCreateAlways);
+    if (!pool.IsOpen() || !pool.Write(records.data(), records.size() * 4)) return E_FAIL;
+    return S_OK;
+  }
+
+ private:
+  ULONG references_ = 1;
+};
+
+}  // namespace
+
+#define ENGINE_EXPORT extern "C" __attribute__((visibility("default")))
+
+ENGINE_EXPORT HRESULT DllGetClassObject(REFCLSID clsid, REFIID riid, void** object) {
+  return com::GetClassObject<RecordingEngine>(CLSID_FullTextEngine, clsid, riid, object);
+}
+ENGINE_EXPORT HRESULT DllCanUnloadNow() {
+  return com::CanUnloadNow();
+}
+ENGINE_EXPORT HRESULT DllRegisterServer() {
+  return com::RegisterInprocServer(reinterpret_cast<const void*>(&DllRegisterServer),
+                                   CLSID_FullTextEngine, u"Recording.Engine");
+}
+ENGINE_EXPORT HRESULT DllUnregisterServer() {
+  return com::UnregisterInprocServer(CLSID_FullTextEngine, u"Recording.Engine");
+}
