@@ -1,0 +1,107 @@
+// The order of writing a data set: directories, keys, then every file as a concurrent task;
+// and the staging of a build beside its target.
+#include "tools/mkdataset/dataset_writer.h"
+
+#include <filesystem>
+
+#include "tools/mkdataset/dataset_parts.h"
+#include "tools/mkdataset/key_text.h"
+#include "tools/mkdataset/output_file.h"
+#include "tools/mkdataset/parallel.h"
+#include "tools/mkdataset/source_writer.h"
+#include "tools/mkdataset/staging_directory.h"
+
+namespace mkdataset {
+namespace {
+
+constexpr std::string_view kDirectories[] = {"wout",         "wout/LST",        "wout/tsr",
+                                             "wout/tsr/zen", "wout/tsr/eiji",   "wout/tsr/idx",
+                                             "wout/HTML",    "wout/HTML/honmon"};
+constexpr size_t kChunk = 4096;
+
+void MakeDirectories(const DataSetContext& context) {
+  for (std::string_view relative : kDirectories) {
+    std::error_code error;
+    std::string path = context.Path(relative);
+    std::filesystem::create_directory(path, error);
+    if (error) throw BuildError("cannot create " + path + ": " + error.message());
+  }
+}
+
+RecordKeys ComputeKeys(const DataSetContext& context, Progress& progress) {
+  size_t count = context.records.size();
+  progress.Phase("normalising", count);
+  RecordKeys keys;
+  keys.headwords.resize(count);
+  keys.bodies.resize(count);
+  ParallelFor(
+      count, kChunk,
+      [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+          keys.headwords[i] = NormaliseText(context.records[i]->headword);
+          keys.bodies[i] = BodyText(context.records[i]->body);
+        }
+      },
+      [&](size_t done) { progress.Count(done); });
+  return keys;
+}
+
+}  // namespace
+
+std::vector<CodeEntry> CodeEntries(const DataSetContext& context) {
+  std::vector<CodeEntry> codes;
+  for (size_t i = 0; i < context.records.size(); ++i) {
+    for (const std::string& code : context.records[i]->codes) {
+      codes.push_back({static_cast<int32_t>(i + 1), context.records[i], &code});
+    }
+  }
+  return codes;
+}
+
+void WriteBookTable(const DataSetContext& context) {
+  int32_t counts[kBookCount] = {};
+  for (const Record* record : context.records) ++counts[record->book - 1];
+  OutputFile table(context.Path("wout/Rec.tbl"));
+  int32_t stop = 0;
+  for (int32_t count : counts) {
+    table.AppendInt32(stop + 1);
+    stop += count;
+    table.AppendInt32(stop);
+  }
+  table.Commit();
+}
+
+void WriteDataSet(const Source& source, const std::string& hostDir, std::string_view contentKey,
+                  Progress& progress) {
+  if (source.records.size() > INT32_MAX) throw BuildError("too many records");
+  DataSetContext context{source, DataSetOrder(source), hostDir, contentKey};
+  MakeDirectories(context);
+  std::vector<CodeEntry> codes = CodeEntries(context);
+  RecordKeys keys = ComputeKeys(context, progress);
+  Tasks tasks;
+  AddFullTextTasks(context, keys, codes, &tasks);
+  AddListTasks(context, codes, &tasks);
+  tasks.push_back([&context] { WriteContent(context); });
+  tasks.push_back([&context] { WriteBookTable(context); });
+  progress.Phase("writing indexes, lists and content", tasks.size(), "files");
+  RunTasks(tasks, [&](size_t done) { progress.Count(done); });
+  progress.Clear();
+}
+
+void BuildDataSet(const Source& source, const std::string& outDir, std::string_view contentKey,
+                  Progress& progress, bool withSourceCopy) {
+  StagingDirectory staging(outDir);
+  WriteDataSet(source, staging.path(), contentKey, progress);
+  if (!withSourceCopy) {
+    staging.Commit();
+    return;
+  }
+  progress.Phase("writing the source copy", source.records.size());
+  OutputFile copy(outDir + ".jsonl");
+  WriteSourceLines(source, copy, [&](size_t done) { progress.Count(done); });
+  progress.Clear();
+  staging.Commit();
+  copy.Commit();
+}
+
+}  // namespace mkdataset
