@@ -49,6 +49,14 @@ std::string DeployServer(const std::string& directory, const std::string& librar
   std::string copy = directory + "/" + library;
   std::filesystem::copy_file(BuildLibrary(library), copy,
                              std::filesystem::copy_options::overwrite_existing);
+  // A deployment keeps the outside libraries beside the servers that load them by name.
+  for (const char* outside :
+       {"libKxcom.so", "libQecom32.so", "libJoinset.so", "libKXSRCH32.so", "libKxhlkywd.so"}) {
+    std::string link = directory + "/" + outside;
+    if (Exists(BuildLibrary(outside)) && !std::filesystem::is_symlink(link) && !Exists(link)) {
+      std::filesystem::create_symlink(BuildLibrary(outside), link);
+    }
+  }
   HRESULT hr = com::RegisterServerLibrary(copy, false);
   if (FAILED(hr)) ADD_FAILURE() << "registering " << copy << " failed: " << std::hex << hr;
   return copy;

@@ -35,8 +35,9 @@ std::string BuildProgram(const std::string& name);      // build/bin/<name>
 // Points this process's registry at `directory`.
 void UsePrivateRegistry(const std::string& directory);
 
-// Copies build/lib/<library> into `directory`, registers the copy in this process's registry
-// and returns the copy's host path.
+// Copies build/lib/<library> into `directory`, links the outside libraries of the build beside
+// it (as a deployment keeps them), registers the copy in this process's registry and returns
+// the copy's host path.
 std::string DeployServer(const std::string& directory, const std::string& library);
 
 std::string ReadFile(const std::string& hostPath);
