@@ -92,6 +92,22 @@ TEST_F(WordLookupTest, AWordThatNormalisesToNothingCreatesNoEngine) {
   }
 }
 
+TEST_F(WordLookupTest, AWordThatIsNotTextFailsTheRequest) {
+  struct Case {
+    com::Variant word;
+    const char16_t* text;
+  } cases[] = {{com::Variant(LONG{5}), u"Type mismatch(13)0"},
+               {com::Variant::Null(), u"Invalid use of Null(94)0"}};
+  for (Case& c : cases) {
+    auto search = server_.Create();
+    std::vector<com::Variant> args{com::Variant(u"D:\\data\\"), com::Variant(u"7"), c.word};
+    com::Variant result;
+    ASSERT_EQ(test_support::InvokeByName(search.get(), u"SearchAlphaI", args, &result), S_OK);
+    EXPECT_EQ(result.text(), c.text);
+  }
+  EXPECT_TRUE(Log().empty());
+}
+
 TEST_F(WordLookupTest, ALongWordIsCutToWhatTheBufferHolds) {
   std::string key = KeyOf(std::u16string(300, u'x'));
   EXPECT_EQ(key.size(), 4 + 127 * 4u);  // the mark and 127 full-width characters
