@@ -41,13 +41,18 @@ void Report(const std::string& name, double ms, double floorMs, const std::strin
 }
 
 std::string ScratchDirectory() {
-  static std::string directory = [] {
+  // Never destroyed: a static string would be destroyed before the exit handler that was
+  // registered while it was being made, which would then find it empty.
+  static const std::string* directory = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "engine-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    std::atexit([] { std::filesystem::remove_all(directory); });
-    return pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(*directory, ignored);
+    });
+    return new std::string(pattern);
   }();
-  return directory;
+  return *directory;
 }
 
 void WriteInts(const std::string& hostPath, const std::vector<int32_t>& values) {
