@@ -1,0 +1,30 @@
+// The command line of engine_bench: how many records the synthetic data set has and whether a
+// kept directory holds it. Thread-safe; no state.
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine_bench {
+
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Options {
+  bool help = false;
+  size_t records = 1'000'000;  // --records N
+  bool recordsGiven = false;
+  std::string keepDir;  // --keep DIR (host path); empty for a scratch directory
+};
+
+const char* UsageText();
+
+// The options of `args` (without the program name), as "--name value" or "--name=value".
+// Throws UsageError for an unknown option, a missing value or a count outside 1..2^31-1.
+Options ParseOptions(const std::vector<std::string>& args);
+
+}  // namespace engine_bench
