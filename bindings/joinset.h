@@ -10,6 +10,6 @@
 // by `separator`) with `operation` 2 (AND: records in every pool) or 3 (OR: records in any
 // pool) into the pool file `output` (a full path), ascending and without duplicates; a list of
 // one name copies. Returns the number of records written, or a negative status.
-JOINSET_EXPORT int32_t KxStdAddressX(int32_t operation, const char* directory,
-                                     const char* fileList, const char* separator,
-                                     const char* output, const char* directory2);
+JOINSET_EXPORT int32_t KxStdAddressX(int32_t operation, const char* directory, const char* fileList,
+                                     const char* separator, const char* output,
+                                     const char* directory2);

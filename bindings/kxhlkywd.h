@@ -10,5 +10,5 @@
 // NUL-terminated, into `output` of `*capacity` bytes, and returns a value other than -1.
 // When the output does not fit, returns -1 and stores the capacity it needs in *capacity.
 KXHLKYWD_EXPORT int32_t HighlightKeywordA(const char* text, const char* keyword,
-                                          const char* openTag, const char* closeTag,
-                                          char* output, int32_t* capacity);
+                                          const char* openTag, const char* closeTag, char* output,
+                                          int32_t* capacity);
