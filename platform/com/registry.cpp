@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <sstream>
 
 #include "platform/com/com_ptr.h"
@@ -78,6 +79,18 @@ std::string ValueOf(const std::string& content, const std::string& key) {
     if (line.compare(0, key.size() + 1, key + "=") == 0) return line.substr(key.size() + 1);
   }
   return {};
+}
+
+// For the functions that servers and C-style callers reach: nothing may escape them.
+template <class Body>
+HRESULT Guarded(Body&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
 }
 
 // Libraries loaded for creation stay loaded for the life of the process.
@@ -161,17 +174,19 @@ HRESULT FindClassEntry(const CLSID& clsid, ClassEntry* entry) {
 
 HRESULT RegisterInprocServer(const void* moduleAddress, const CLSID& clsid,
                              std::u16string_view progId) {
-  ClassEntry entry;
-  entry.clsid = clsid;
-  entry.progId = progId;
-  entry.libraryPath = win32::ModuleHostPath(moduleAddress);
-  entry.threadingModel = "Apartment";
-  if (entry.libraryPath.empty()) return SELFREG_E_CLASS;
-  return SUCCEEDED(RegisterClassEntry(entry)) ? S_OK : SELFREG_E_CLASS;
+  return Guarded([&]() -> HRESULT {
+    ClassEntry entry;
+    entry.clsid = clsid;
+    entry.progId = progId;
+    entry.libraryPath = win32::ModuleHostPath(moduleAddress);
+    entry.threadingModel = "Apartment";
+    if (entry.libraryPath.empty()) return SELFREG_E_CLASS;
+    return SUCCEEDED(RegisterClassEntry(entry)) ? S_OK : SELFREG_E_CLASS;
+  });
 }
 
 HRESULT UnregisterInprocServer(const CLSID& clsid, std::u16string_view progId) {
-  return UnregisterClassEntry(clsid, progId);
+  return Guarded([&] { return UnregisterClassEntry(clsid, progId); });
 }
 
 HRESULT RegisterServerLibrary(const std::string& hostPath, bool unregister) {
@@ -195,30 +210,35 @@ HRESULT CreateObject(std::u16string_view progId, IDispatch** object) {
 }  // namespace com
 
 HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid) {
-  if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
-  std::u16string_view name(progId);
-  if (!com::IsValidProgId(name)) return CO_E_CLASSSTRING;
-  std::string content;
-  std::string file = com::RegistryDirectory() + "/ProgID/" + com::Lower(win32::ToUtf8(name));
-  if (!com::ReadWhole(file, &content) || content.size() < 38 ||
-      !GuidFromString(std::string_view(content).substr(0, 38), clsid)) {
-    return CO_E_CLASSSTRING;
-  }
-  return S_OK;
+  return com::Guarded([&]() -> HRESULT {
+    if (progId == nullptr || clsid == nullptr) return E_INVALIDARG;
+    std::u16string_view name(progId);
+    if (!com::IsValidProgId(name)) return CO_E_CLASSSTRING;
+    std::string content;
+    std::string file = com::RegistryDirectory() + "/ProgID/" + com::Lower(win32::ToUtf8(name));
+    if (!com::ReadWhole(file, &content) || content.size() < 38 ||
+        !GuidFromString(std::string_view(content).substr(0, 38), clsid)) {
+      return CO_E_CLASSSTRING;
+    }
+    return S_OK;
+  });
 }
 
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void*, REFIID riid, void** object) {
   if (object == nullptr) return E_POINTER;
   *object = nullptr;
-  if ((context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
-  com::ClassEntry entry;
-  if (HRESULT hr = com::FindClassEntry(clsid, &entry); FAILED(hr)) return hr;
-  const win32::Library* library = nullptr;
-  if (HRESULT hr = com::LoadedLibrary(entry.libraryPath, &library); FAILED(hr)) return hr;
-  using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
-  auto entryPoint = reinterpret_cast<GetClassObject>(library->GetProcAddress("DllGetClassObject"));
-  if (entryPoint == nullptr) return CO_E_ERRORINDLL;
-  return entryPoint(clsid, riid, object);
+  return com::Guarded([&]() -> HRESULT {
+    if ((context & CLSCTX_INPROC_SERVER) == 0) return REGDB_E_CLASSNOTREG;
+    com::ClassEntry entry;
+    if (HRESULT hr = com::FindClassEntry(clsid, &entry); FAILED(hr)) return hr;
+    const win32::Library* library = nullptr;
+    if (HRESULT hr = com::LoadedLibrary(entry.libraryPath, &library); FAILED(hr)) return hr;
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto entryPoint =
+        reinterpret_cast<GetClassObject>(library->GetProcAddress("DllGetClassObject"));
+    if (entryPoint == nullptr) return CO_E_ERRORINDLL;
+    return entryPoint(clsid, riid, object);
+  });
 }
 
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,

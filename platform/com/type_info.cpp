@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <memory>
+#include <new>
 
 #include "platform/com/com_ptr.h"
 #include "platform/com/dispatch.h"
@@ -113,8 +114,8 @@ class TypeLib final : public Counted<ITypeLib> {
     return TYPE_E_ELEMENTNOTFOUND;
   }
   HRESULT GetLibAttr(TLIBATTR** attr) override {
-    *attr = new TLIBATTR{lib_.guid};
-    return S_OK;
+    *attr = new (std::nothrow) TLIBATTR{lib_.guid};
+    return *attr != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT GetTypeComp(void**) override { return E_NOTIMPL; }
   HRESULT GetDocumentation(INT index, BSTR* name, BSTR* doc, DWORD* helpContext,
@@ -147,7 +148,8 @@ class TypeInfo final : public Counted<ITypeInfo> {
       : Counted(IID_ITypeInfo), lib_(lib), index_(index), ref_(ref) {}
 
   HRESULT GetTypeAttr(TYPEATTR** attr) override {
-    auto* a = new TYPEATTR{};
+    auto* a = new (std::nothrow) TYPEATTR{};
+    if (a == nullptr) return E_OUTOFMEMORY;
     a->typekind = ref_.kind;
     if (ref_.interface) {
       a->guid = ref_.interface->iid;
@@ -167,13 +169,18 @@ class TypeInfo final : public Counted<ITypeInfo> {
   HRESULT GetFuncDesc(UINT index, FUNCDESC** desc) override {
     if (!ref_.interface || index >= ref_.interface->methods.size()) return TYPE_E_ELEMENTNOTFOUND;
     const MethodInfo& m = ref_.interface->methods[index];
-    auto* d = new FUNCDESC{};
+    auto* d = new (std::nothrow) FUNCDESC{};
+    if (d == nullptr) return E_OUTOFMEMORY;
     d->memid = m.id;
     d->invkind = INVOKE_FUNC;
     d->cParams = static_cast<SHORT>(m.params.size());
     d->oVft = static_cast<SHORT>((7 + index) * sizeof(void*));
     d->elemdescFunc = {m.result, PARAMFLAG_FOUT | PARAMFLAG_FRETVAL};
-    d->lprgelemdescParam = new ELEMDESC[m.params.size() + 1];
+    d->lprgelemdescParam = new (std::nothrow) ELEMDESC[m.params.size() + 1];
+    if (d->lprgelemdescParam == nullptr) {
+      delete d;
+      return E_OUTOFMEMORY;
+    }
     for (size_t i = 0; i < m.params.size(); ++i) {
       d->lprgelemdescParam[i] = {m.params[i].vt, PARAMFLAG_FIN | PARAMFLAG_FOUT};
     }
@@ -183,8 +190,9 @@ class TypeInfo final : public Counted<ITypeInfo> {
   HRESULT GetVarDesc(UINT index, VARDESC** desc) override {
     if (!ref_.record || index >= ref_.record->fields.size()) return TYPE_E_ELEMENTNOTFOUND;
     const FieldInfo& f = ref_.record->fields[index];
-    *desc = new VARDESC{static_cast<MEMBERID>(index), f.offset, {f.vt, 0}, f.elements};
-    return S_OK;
+    *desc =
+        new (std::nothrow) VARDESC{static_cast<MEMBERID>(index), f.offset, {f.vt, 0}, f.elements};
+    return *desc != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT GetNames(MEMBERID id, BSTR* names, UINT maxNames, UINT* count) override {
     *count = 0;
@@ -261,16 +269,16 @@ HRESULT NewTypeInfo(const TypeLibraryInfo& lib, UINT index, ITypeInfo** info) {
   if (info == nullptr) return E_POINTER;
   TypeRef ref;
   if (!TypeAt(lib, index, &ref)) return TYPE_E_ELEMENTNOTFOUND;
-  *info = new TypeInfo(lib, index, ref);
-  return S_OK;
+  *info = new (std::nothrow) TypeInfo(lib, index, ref);
+  return *info != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace
 
 HRESULT CreateTypeLib(const TypeLibraryInfo& library, ITypeLib** lib) {
   if (lib == nullptr) return E_POINTER;
-  *lib = new TypeLib(library);
-  return S_OK;
+  *lib = new (std::nothrow) TypeLib(library);
+  return *lib != nullptr ? S_OK : E_OUTOFMEMORY;
 }
 
 HRESULT CreateInterfaceTypeInfo(const TypeLibraryInfo& library, const InterfaceInfo& interface,
