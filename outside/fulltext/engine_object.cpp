@@ -72,35 +72,6 @@ bool IsBareFileName(std::string_view name) {
   return true;
 }
 
-FullTextEngine::FullTextEngine() {
-  ++com::LibraryReferences();
-}
-
-FullTextEngine::~FullTextEngine() {
-  --com::LibraryReferences();
-}
-
-HRESULT FullTextEngine::QueryInterface(REFIID riid, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IFullTextEngine) {
-    *object = static_cast<IFullTextEngine*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *object = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG FullTextEngine::AddRef() {
-  return ++references_;
-}
-
-ULONG FullTextEngine::Release() {
-  ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT FullTextEngine::FindWord(char* dataDirectory, char* indexName, char* workDirectory,
                                  char* poolName, char* key, SHORT mode, LONG* hitCount) {
   if (hitCount == nullptr) return E_POINTER;

@@ -25,7 +25,6 @@
 //   E_POINTER             a null argument; *hitCount = -7 unless hitCount is the null one
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -34,28 +33,27 @@
 #include "bindings/full_text_engine.h"
 #include "outside/fulltext/index_cache.h"
 #include "outside/fulltext/lookup_status.h"
+#include "platform/com/object.h"
 
 namespace fulltext {
 
-class FullTextEngine final : public IFullTextEngine {
+class FullTextEngine final : public com::UnknownObject<FullTextEngine, IFullTextEngine> {
  public:
-  FullTextEngine();
+  FullTextEngine() = default;
   FullTextEngine(const FullTextEngine&) = delete;
   FullTextEngine& operator=(const FullTextEngine&) = delete;
 
-  HRESULT QueryInterface(REFIID riid, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
+  static bool Answers(REFIID riid) { return riid == IID_IFullTextEngine; }
 
   HRESULT FindWord(char* dataDirectory, char* indexName, char* workDirectory, char* poolName,
                    char* key, SHORT mode, LONG* hitCount) override;
 
  private:
-  ~FullTextEngine();
+  friend class com::UnknownObject<FullTextEngine, IFullTextEngine>;  // deletes it
+  ~FullTextEngine() = default;
   // Finds the hits into hits_; returns kOk or the failing status.
   Status Lookup(const char* dataDirectory, const char* indexName, const char* key, SHORT mode);
 
-  std::atomic<ULONG> references_{1};
   std::map<std::string, std::shared_ptr<const OpenIndex>> indexes_;  // by Shift-JIS path
   std::vector<int32_t> hits_;  // kept between lookups for its capacity
 };

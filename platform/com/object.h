@@ -1,5 +1,6 @@
-// Building blocks of an in-process server: DispatchObject (IUnknown and a description-driven
-// IDispatch for one dual interface), ClassFactory, and the library's count of live objects and
+// Building blocks of an in-process server: UnknownObject (IUnknown for an object of one
+// interface), DispatchObject (with a description-driven IDispatch for a dual interface),
+// ClassFactory, and the library's count of live objects and
 // locks behind DllCanUnloadNow. Header-only on purpose: every library that includes it keeps
 // its own count (the library's symbols are hidden).
 #pragma once
@@ -21,16 +22,15 @@ inline HRESULT CanUnloadNow() {
   return LibraryReferences().load() == 0 ? S_OK : S_FALSE;
 }
 
-// Derived provides `static const InterfaceInfo& InterfaceDescription()` and
-// `static const TypeLibraryInfo& TypeLibraryDescription()`; Interface is its dual interface.
-// Objects are created with a reference count of 1 and deleted by the last Release.
+// IUnknown for an object with one interface: Derived provides `static bool Answers(REFIID)`,
+// true for the interfaces it implements besides IUnknown. Objects are created with a reference
+// count of 1, deleted by the last Release, and counted in the library's references.
 template <class Derived, class Interface>
-class DispatchObject : public Interface {
+class UnknownObject : public Interface {
  public:
   HRESULT QueryInterface(REFIID riid, void** object) override {
     if (object == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IDispatch ||
-        riid == Derived::InterfaceDescription().iid) {
+    if (riid == IID_IUnknown || Derived::Answers(riid)) {
       *object = static_cast<Interface*>(this);
       AddRef();
       return S_OK;
@@ -43,6 +43,24 @@ class DispatchObject : public Interface {
     ULONG left = --references_;
     if (left == 0) delete static_cast<Derived*>(this);
     return left;
+  }
+
+ protected:
+  UnknownObject() { ++LibraryReferences(); }
+  ~UnknownObject() { --LibraryReferences(); }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// An object of one dual interface, with IDispatch driven by its description: Derived provides
+// `static const InterfaceInfo& InterfaceDescription()` and
+// `static const TypeLibraryInfo& TypeLibraryDescription()`; Interface is its dual interface.
+template <class Derived, class Interface>
+class DispatchObject : public UnknownObject<Derived, Interface> {
+ public:
+  static bool Answers(REFIID riid) {
+    return riid == IID_IDispatch || riid == Derived::InterfaceDescription().iid;
   }
   HRESULT GetTypeInfoCount(UINT* count) override {
     if (count == nullptr) return E_POINTER;
@@ -63,13 +81,6 @@ class DispatchObject : public Interface {
     return DispatchInvoke(Derived::InterfaceDescription(), this, id, flags, params, result,
                           excepInfo, argErr);
   }
-
- protected:
-  DispatchObject() { ++LibraryReferences(); }
-  ~DispatchObject() { --LibraryReferences(); }
-
- private:
-  std::atomic<ULONG> references_{1};
 };
 
 // The class factory of T, a static object of the library: its references are locks.

@@ -37,29 +37,10 @@ std::string Hex(const char* bytes) {
   return out;
 }
 
-class RecordingEngine final : public IFullTextEngine {
+class RecordingEngine final : public com::UnknownObject<RecordingEngine, IFullTextEngine> {
  public:
-  RecordingEngine() {
-    ++com::LibraryReferences();
-    Log("create");
-  }
-  ~RecordingEngine() { --com::LibraryReferences(); }
-
-  HRESULT QueryInterface(REFIID riid, void** object) override {
-    if (riid == IID_IUnknown || riid == IID_IFullTextEngine) {
-      *object = static_cast<IFullTextEngine*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references_; }
-  ULONG Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  RecordingEngine() { Log("create"); }
+  static bool Answers(REFIID riid) { return riid == IID_IFullTextEngine; }
 
   HRESULT FindWord(char* dataDirectory, char* indexName, char* workDirectory, char* poolName,
                    char* key, SHORT mode, LONG* hitCount) override {
@@ -75,9 +56,6 @@ class RecordingEngine final : public IFullTextEngine {
     if (!pool.IsOpen() || !pool.Write(records.data(), records.size() * 4)) return E_FAIL;
     return S_OK;
   }
-
- private:
-  ULONG references_ = 1;
 };
 
 }  // namespace
