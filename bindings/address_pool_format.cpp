@@ -13,7 +13,7 @@ namespace {
 
 constexpr bool kNative = std::endian::native == std::endian::little;
 
-int32_t Swapped(int32_t value) {
+[[maybe_unused]] int32_t Swapped(int32_t value) {  // called on big-endian hosts only
   uint32_t v = static_cast<uint32_t>(value);
   return static_cast<int32_t>((v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) |
                               (v << 24));
