@@ -16,15 +16,14 @@
 #include <vector>
 
 #include "bench/engine/bench_options.h"
-#include "bench/engine/data_set.h"
 #include "bench/engine/engine_client.h"
 #include "bench/engine/first_use.h"
 #include "bench/engine/fts5_index.h"
 #include "bench/engine/key_mix.h"
 #include "bench/engine/key_timing.h"
-#include "bench/engine/record_texts.h"
 #include "bench/engine/report.h"
 #include "bench/support/bench_support.h"
+#include "bench/support/data_set.h"
 #include "outside/fulltext/crc32c.h"
 #include "platform/win32/file_system.h"
 #include "platform/win32/last_error.h"
@@ -58,15 +57,16 @@ auto Step(const std::string& what, Body&& body) {
 }
 
 void PrepareDataSet(const Options& options, const std::string& dir) {
-  if (!options.keepDir.empty() && HasDataSet(dir)) {
+  if (!options.keepDir.empty() && HasDataSet(bench::DataSetIn(dir))) {
     std::printf("reusing the data set in %s%s\n", dir.c_str(),
                 options.recordsGiven ? " (--records does not apply to it)" : "");
     return;
   }
   Step("building the data set: mkdataset --synthetic " + std::to_string(options.records) +
-           " --seed 1 --content-key Bench123 " + PathsIn(dir).set,
+           " --seed 1 --content-key Bench123 " + bench::DataSetIn(dir).set,
        [&] {
-         BuildDataSet(std::string(BUILD_BIN_DIR) + "/mkdataset", dir, options.records);
+         bench::MakeDataSet(std::string(BUILD_BIN_DIR) + "/mkdataset", bench::DataSetIn(dir),
+                            options.records);
          return 0;
        });
 }
@@ -74,11 +74,7 @@ void PrepareDataSet(const Options& options, const std::string& dir) {
 // Fails unless the two index files hold the same bytes: then the benchmark's texts are
 // exactly those the data-set builder indexed.
 void CheckSameIndex(const std::string& ours, const std::string& builders) {
-  win32::MappedFile a = win32::MappedFile::OpenHost(ours);
-  win32::MappedFile b = win32::MappedFile::OpenHost(builders);
-  bool same = a.data() != nullptr && b.data() != nullptr && a.size() == b.size() &&
-              std::memcmp(a.data(), b.data(), a.size()) == 0;
-  if (!same) {
+  if (!bench::SameBytes(ours, builders)) {
     throw EngineError(ours + " differs from " + builders +
                       ": the texts read are not those the builder indexed");
   }
@@ -138,8 +134,8 @@ void StampFts5(const std::string& fts5Path, const std::string& identity, double 
   win32::WriteFileHost(fts5Path + ".stamp", identity + ms);  // without it, the next run rebuilds
 }
 
-double BuildFts5(const Options& options, const RecordTexts& sjis, const std::string& fts5Path,
-                 const std::string& source) {
+double BuildFts5(const Options& options, const bench::RecordTexts& sjis,
+                 const std::string& fts5Path, const std::string& source) {
   double ms = 0;
   const std::string identity = SourceIdentity(source);
   if (options.reuseFts5 && ReusableFts5(fts5Path, identity, &ms)) {
@@ -147,7 +143,8 @@ double BuildFts5(const Options& options, const RecordTexts& sjis, const std::str
     return ms;
   }
   win32::DeleteFileHost(fts5Path + ".stamp");
-  RecordTexts utf8 = Step("converting the texts to UTF-8", [&] { return ToUtf8Texts(sjis); });
+  bench::RecordTexts utf8 =
+      Step("converting the texts to UTF-8", [&] { return bench::ToUtf8Texts(sjis); });
   ms = Step("building FTS5 (headword, body; trigram, case-sensitive)",
             [&] { return Fts5Index::Build(fts5Path, utf8); });
   StampFts5(fts5Path, identity, ms);
@@ -156,7 +153,7 @@ double BuildFts5(const Options& options, const RecordTexts& sjis, const std::str
 
 // One key of four or five characters from each band, for the first-use figures.
 std::vector<FirstUse> TimeFirstUse(const std::vector<KeyGroup>& groups,
-                                   const std::string& registryDir, const DataSetPaths& paths,
+                                   const std::string& registryDir, const bench::DataSetPaths& paths,
                                    const std::string& workDir) {
   std::vector<FirstUse> figures;
   for (Band band : {Band::kRare, Band::kMiddling, Band::kCommon}) {
@@ -188,22 +185,22 @@ int Run(const Options& options, Clock::time_point start) {
   std::printf("engine_bench: working in %s (%s)\n", dir.c_str(),
               options.keepDir.empty() ? "removed at exit" : "kept");
   std::printf("FTS5: %s\n", Fts5Index::Settings().c_str());
-  const DataSetPaths paths = PathsIn(dir);
+  const bench::DataSetPaths paths = bench::DataSetIn(dir);
   PrepareDataSet(options, dir);
-  RecordTexts sjis = Step("reading " + paths.source + " and normalising its texts",
-                          [&] { return ReadRecordTexts(paths.source); });
+  bench::RecordTexts sjis = Step("reading " + paths.source + " and normalising its texts",
+                                 [&] { return bench::ReadRecordTexts(paths.source); });
   const size_t records = sjis.size();
   std::printf("  %zu records\n", records);
 
   BuildFigures build;
   const std::string oursPath = dir + "/tessara.fti", fts5Path = dir + "/fts5.db";
   build.oursMs = Step("building our index (mode 1 = headword, body; mode 2 = headword)",
-                      [&] { return BuildEngineIndex(sjis, oursPath); });
+                      [&] { return bench::BuildTessara(sjis, oursPath); });
   build.oursBytes = FileSize(oursPath);
   CheckSameIndex(oursPath, paths.tessara);
   build.fts5Ms = BuildFts5(options, sjis, fts5Path, paths.source);
   build.fts5Bytes = FileSize(fts5Path);
-  sjis = RecordTexts();
+  sjis = bench::RecordTexts();
 
   KeyMix mix = Step("choosing real words as keys",
                     [&] { return ChooseKeyMix(records, options.perClass, paths.tessara); });

@@ -1,49 +1,18 @@
-// The engine side of the benchmark over fulltext_index and the COM registry of platform/com.
+// The engine side of the benchmark over fulltext_index and the servers of bench/support.
 #include "bench/engine/engine_client.h"
 
-#include <stdlib.h>
-
-#include <chrono>
-#include <cstdio>
-
+#include "bench/support/bench_support.h"
+#include "bench/support/servers.h"
 #include "bindings/address_pool_format.h"
-#include "outside/fulltext/index_writer.h"
-#include "platform/com/registry.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/file.h"
 #include "platform/win32/file_system.h"
 #include "platform/win32/path.h"
 
 namespace engine_bench {
-namespace {
 
-// The Shift-JIS Windows-style text of a host directory, ending in "\".
-std::string AnsiDirectory(const std::string& hostPath) {
-  return win32::ToCp932(win32::WindowsPath(hostPath) + u"\\");
-}
-
-std::string Hex(long value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value) & 0xFFFFFFFFul);
-  return text;
-}
-
-}  // namespace
-
-double BuildEngineIndex(const RecordTexts& sjis, const std::string& hostPath) {
-  auto start = std::chrono::steady_clock::now();
-  fulltext::IndexWriter writer(2);
-  std::string error;
-  for (size_t i = 0; i < sjis.size(); ++i) {
-    if (!writer.Add(static_cast<int32_t>(i + 1),
-                    {{sjis.headwords[i], sjis.bodies[i]}, {sjis.headwords[i]}}, &error)) {
-      throw EngineError("cannot index record " + std::to_string(i + 1) + ": " + error);
-    }
-  }
-  if (!writer.Write(hostPath, &error)) throw EngineError("cannot write " + hostPath + ": " + error);
-  auto stop = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(stop - start).count();
-}
+using bench::AnsiDirectory;
+using bench::Hex;
 
 HitCounter::HitCounter(const std::string& hostPath) {
   fulltext::Status status =
@@ -64,13 +33,8 @@ EngineClient::EngineClient(const std::string& libraryPath, const std::string& re
     : dataDir_(AnsiDirectory(dataDir)),
       workDir_(AnsiDirectory(workDir)),
       poolHost_(workDir + "/" + poolName_) {
-  if (!win32::CreateDirectoriesHost(registryDir)) throw EngineError("cannot create " + registryDir);
-  ::setenv(com::kRegistrySetting, registryDir.c_str(), 1);
-  HRESULT hr = com::RegisterServerLibrary(libraryPath, false);
-  if (FAILED(hr)) throw EngineError("cannot register " + libraryPath + ": " + Hex(hr));
-  hr = CoCreateInstance(CLSID_FullTextEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IFullTextEngine,
-                        engine_.OutVoid());
-  if (FAILED(hr)) throw EngineError("cannot create FullText.Engine: " + Hex(hr));
+  bench::RegisterServers(registryDir, {libraryPath});
+  engine_ = bench::CreateFullTextEngine();
 }
 
 long EngineClient::Find(const std::string& key) {

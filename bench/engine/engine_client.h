@@ -1,31 +1,21 @@
-// Our side: building the index "tessara" from the records' keys as the data-set builder does,
-// counting hits in-process, and FullText.Engine as the search server calls it (created by
+// Our side: counting hits in-process, and FullText.Engine as the search server calls it (created by
 // class id from the build's libFullTextEngine.so, registered in a private registry). Not
 // thread-safe: one EngineClient per thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "bench/engine/record_texts.h"
+#include "bench/support/bench_support.h"
 #include "bindings/full_text_engine.h"
 #include "outside/fulltext/index_cache.h"
 #include "platform/com/com_ptr.h"
 
 namespace engine_bench {
 
-class EngineError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Writes to `hostPath` the index the builder writes as "tessara": mode 1 = [headword, body],
-// mode 2 = [headword], record n = texts[n - 1]. Returns the wall time of adding the records
-// and writing the file in milliseconds. Throws EngineError when the writer fails.
-double BuildEngineIndex(const RecordTexts& sjis, const std::string& hostPath);
+using EngineError = bench::Error;
 
 // The index file at `hostPath` opened in this process, for counting the hits of candidates.
 class HitCounter {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/engine/data_set.h"
 #include "bench/engine/key_mix.h"
 #include "bench/engine/report.h"
+#include "bench/support/data_set.h"
 
 namespace engine_bench {
 
@@ -23,7 +23,7 @@ int RunFirstUseChild(const std::vector<std::string>& args);
 
 // Runs `processes` children for `key` and returns the medians of their figures. Throws
 // EngineError when a child fails.
-FirstUse MeasureFirstUse(const std::string& registryDir, const DataSetPaths& paths,
+FirstUse MeasureFirstUse(const std::string& registryDir, const bench::DataSetPaths& paths,
                          const std::string& workDir, const ChosenKey& key,
                          const std::string& className, int processes);
 

@@ -78,7 +78,7 @@ void Fts5Index::Execute(sqlite3* db, const char* sql) {
   if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail(db, sql);
 }
 
-void Fts5Index::InsertAll(sqlite3* db, const RecordTexts& utf8) {
+void Fts5Index::InsertAll(sqlite3* db, const bench::RecordTexts& utf8) {
   Statement insert = Prepare(db, kInsert);
   for (size_t i = 0; i < utf8.size(); ++i) {
     sqlite3_bind_int64(insert.get(), 1, static_cast<sqlite3_int64>(i + 1));
@@ -89,7 +89,7 @@ void Fts5Index::InsertAll(sqlite3* db, const RecordTexts& utf8) {
   }
 }
 
-double Fts5Index::Build(const std::string& hostPath, const RecordTexts& utf8) {
+double Fts5Index::Build(const std::string& hostPath, const bench::RecordTexts& utf8) {
   win32::DeleteFileHost(hostPath);  // a missing file is what is wanted
   win32::DeleteFileHost(hostPath + "-journal");
   Database db = OpenDatabase(hostPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/engine/record_texts.h"
+#include "bench/support/data_set.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -27,7 +27,7 @@ class Fts5Index {
   // row n: the inserts in one transaction followed by FTS5's "optimize" in the same one.
   // Returns the wall time of the inserts, the optimize and the commit in milliseconds. Throws
   // Fts5Error when SQLite fails.
-  static double Build(const std::string& hostPath, const RecordTexts& utf8);
+  static double Build(const std::string& hostPath, const bench::RecordTexts& utf8);
 
   // The SQLite version and the settings of the table and of both connections.
   static std::string Settings();
@@ -58,7 +58,7 @@ class Fts5Index {
   static Database OpenDatabase(const std::string& hostPath, int flags);
   static Statement Prepare(sqlite3* db, const char* sql);
   static void Execute(sqlite3* db, const char* sql);
-  static void InsertAll(sqlite3* db, const RecordTexts& utf8);
+  static void InsertAll(sqlite3* db, const bench::RecordTexts& utf8);
   void Collect(sqlite3_stmt* statement, std::vector<int64_t>* rowids);
 
   Database db_;

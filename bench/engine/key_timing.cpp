@@ -4,23 +4,17 @@
 #include "bench/engine/key_timing.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
 
+#include "bench/support/bench_support.h"
 #include "platform/win32/code_page.h"
 
 namespace engine_bench {
 namespace {
 
-template <class Body>
-double TimeOnce(Body&& body) {
-  auto start = std::chrono::steady_clock::now();
-  body();
-  auto stop = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::milli>(stop - start).count();
-}
+using bench::TimeOnce;
 
 void Compare(const ChosenKey& key, const std::vector<int32_t>& ours,
              const std::vector<int64_t>& fts5) {

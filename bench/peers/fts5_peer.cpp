@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <mutex>
 
 #include "platform/win32/code_page.h"
 #include "platform/win32/file_system.h"
@@ -29,9 +30,22 @@ constexpr const char* kTwoBooks =
   throw BenchError("FTS5: " + what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
 }
 
+// SQLite at its best for one connection per thread: without the memory statistics, which take
+// a process-wide mutex on every allocation, and with connections that lock nothing of their own
+// (each is used by one thread). Set once, before SQLite is first used.
+void ConfigureOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) != SQLITE_OK) {
+      throw BenchError("FTS5: cannot turn the memory statistics off");
+    }
+  });
+}
+
 sqlite3* Open(const std::string& hostPath, int flags) {
+  ConfigureOnce();
   sqlite3* db = nullptr;
-  if (sqlite3_open_v2(hostPath.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(hostPath.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     std::string message = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
     sqlite3_close_v2(db);
     throw BenchError("FTS5: cannot open " + hostPath + ": " + message);
@@ -118,7 +132,8 @@ double Fts5Peer::Build(const std::string& hostPath, const RecordTexts& utf8) {
 
 std::string Fts5Peer::Settings() {
   return std::string("SQLite ") + sqlite3_libversion() + "; " + kCreate +
-         "; build: " + kBuildSettings + "; searches: " + kLookupSettings;
+         "; build: " + kBuildSettings + "; searches: " + kLookupSettings +
+         ", a connection per thread opened with SQLITE_OPEN_NOMUTEX, SQLITE_CONFIG_MEMSTATUS off";
 }
 
 Fts5Peer::Fts5Peer(const std::string& hostPath, const BookRanges& books, const ListPage& list)

@@ -89,6 +89,7 @@ bool ReadNumber(const std::string& text, size_t* at, int64_t* value) {
 struct GroongaPeer::Context {
   grn_ctx ctx;
   grn_obj* db = nullptr;
+  bool ownsDb = true;  // false for a context that uses another context's database
 
   Context() {
     InitialiseOnce();
@@ -96,7 +97,7 @@ struct GroongaPeer::Context {
     grn_ctx_set_match_escalation_threshold(&ctx, -1);
   }
   ~Context() {
-    if (db != nullptr) grn_obj_close(&ctx, db);
+    if (db != nullptr && ownsDb) grn_obj_close(&ctx, db);
     grn_ctx_fin(&ctx);
   }
   void Check(const std::string& what) {
@@ -175,6 +176,15 @@ GroongaPeer::GroongaPeer(const std::string& hostDir, const ListPage& list)
     : context_(std::make_unique<Context>()), list_(list) {
   context_->db = grn_db_open(&context_->ctx, GroongaDatabasePath(hostDir).c_str());
   if (context_->db == nullptr) context_->Check("cannot open " + hostDir);
+}
+
+GroongaPeer::GroongaPeer(const GroongaPeer& owner)
+    : context_(std::make_unique<Context>()), list_(owner.list_) {
+  context_->ownsDb = false;
+  context_->db = owner.context_->db;
+  if (grn_ctx_use(&context_->ctx, context_->db) != GRN_SUCCESS) {
+    context_->Check("cannot use the database in another context");
+  }
 }
 
 GroongaPeer::~GroongaPeer() = default;

@@ -5,7 +5,8 @@
 // the book of each record in an indexed column, since a filter on _id ranges joined by OR makes
 // Groonga scan every record (some 180 ms at 10^6) where the book index takes 10 to 40 ms. A
 // search is one select command: the quoted keys joined by AND/OR, the books as a filter, one
-// page, with the cache off and no match escalation. Not thread-safe: one GroongaPeer per thread.
+// page, with the cache off and no match escalation. Not thread-safe: one GroongaPeer per thread,
+// those of other threads made from the first.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ class GroongaPeer : public SearchClient {
   static std::string Settings();
 
   GroongaPeer(const std::string& hostDir, const ListPage& list);
+  // Another context on the database `owner` opened (grn_ctx_use), for another thread, as
+  // Groonga's own server gives each worker thread a context; `owner` outlives it.
+  explicit GroongaPeer(const GroongaPeer& owner);
   ~GroongaPeer() override;
 
   std::string Name() const override { return "groonga"; }

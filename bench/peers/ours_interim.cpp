@@ -3,20 +3,13 @@
 // the words' pool, twelve book pools, the books' pool and the final pool of one session.
 #include "bench/peers/ours_interim.h"
 
-#include <stdlib.h>
-
-#include <chrono>
-#include <cstdio>
-
+#include "bench/support/servers.h"
 #include "bindings/address_pool_format.h"
 #include "bindings/full_text_engine.h"
 #include "bindings/outside_calls.h"
 #include "platform/com/com_ptr.h"
-#include "platform/com/registry.h"
-#include "platform/win32/code_page.h"
 #include "platform/win32/file.h"
 #include "platform/win32/file_system.h"
-#include "platform/win32/path.h"
 
 namespace peers_bench {
 namespace {
@@ -28,46 +21,27 @@ const std::string kBooksPool = "sid1_books.adp";
 const std::string kResultPool = "sid1.adp";
 constexpr int32_t kAnd = 2, kOr = 3;
 
-std::string AnsiDirectory(const std::string& hostPath) {
-  return win32::ToCp932(win32::WindowsPath(hostPath) + u"\\");
-}
-
-std::string Hex(long value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value) & 0xFFFFFFFFul);
-  return text;
-}
-
 std::string BookPool(int book) {
   return "sid1_book" + std::to_string(book) + ".adp";
 }
 
 }  // namespace
 
-FullTextLookup::FullTextLookup(const std::string& libraryPath, const std::string& registryDir,
-                               const std::string& indexDir, const std::string& workDir)
-    : ansiIndexDir_(AnsiDirectory(indexDir)),
+FullTextLookup::FullTextLookup(const std::string& indexDir, const std::string& workDir)
+    : ansiIndexDir_(bench::AnsiDirectory(indexDir)),
       workDir_(workDir),
-      ansiWorkDir_(AnsiDirectory(workDir)) {
-  if (!win32::CreateDirectoriesHost(registryDir) || !win32::CreateDirectoriesHost(workDir)) {
-    throw BenchError("cannot create " + registryDir + " and " + workDir);
-  }
-  ::setenv(com::kRegistrySetting, registryDir.c_str(), 1);
-  HRESULT hr = com::RegisterServerLibrary(libraryPath, false);
-  if (FAILED(hr)) throw BenchError("cannot register " + libraryPath + ": " + Hex(hr));
+      ansiWorkDir_(bench::AnsiDirectory(workDir)) {
+  if (!win32::CreateDirectoriesHost(workDir)) throw BenchError("cannot create " + workDir);
 }
 
 long FullTextLookup::Find(const std::string& key, const std::string& poolName) {
-  com::ComPtr<IFullTextEngine> engine;
-  HRESULT hr = CoCreateInstance(CLSID_FullTextEngine, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IFullTextEngine, engine.OutVoid());
-  if (FAILED(hr)) throw BenchError("cannot create FullText.Engine: " + Hex(hr));
+  com::ComPtr<IFullTextEngine> engine = bench::CreateFullTextEngine();
   std::string dataDir = ansiIndexDir_, indexName = "tessara", workDir = ansiWorkDir_;
   std::string pool = poolName, text = key;
   LONG hits = 0;
-  hr = engine->FindWord(dataDir.data(), indexName.data(), workDir.data(), pool.data(), text.data(),
-                        1, &hits);
-  if (FAILED(hr)) throw BenchError("FindWord failed: " + Hex(hr));
+  HRESULT hr = engine->FindWord(dataDir.data(), indexName.data(), workDir.data(), pool.data(),
+                                text.data(), 1, &hits);
+  if (FAILED(hr)) throw BenchError("FindWord failed: " + bench::Hex(hr));
   if (hits < 0) throw BenchError("FindWord status " + std::to_string(hits));
   return hits;
 }
@@ -77,7 +51,6 @@ InterimOurs::InterimOurs(FullTextLookup& lookup, const std::string& bookTablePat
     : lookup_(lookup), bookTablePath_(bookTablePath), list_(list) {}
 
 Answer InterimOurs::Run(const Query& query) {
-  bookPoolsMs_ = 0;
   written_.clear();
   LookUpWords(query);
   CombineWords(query);
@@ -114,10 +87,7 @@ int32_t InterimOurs::CombineWords(const Query& query) {
 
 int32_t InterimOurs::RestrictToBooks(const Query& query) {
   if (query.books.empty()) return StdAddress(kOr, {kWordsPool}, kResultPool, "all books");
-  auto start = std::chrono::steady_clock::now();
   WriteBookPools();
-  bookPoolsMs_ =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   std::vector<std::string> selected;
   for (int book : query.books) selected.push_back(BookPool(book));
   StdAddress(kOr, selected, kBooksPool, "the selected books");

@@ -1,7 +1,8 @@
-// Our engine as the benchmark drives it until the whole search method is there: the steps of a
-// full-text search made one by one, as the search server makes them. FullText.Engine (created
-// by class id from the build's library, registered in a private registry) looks each key up
-// and writes its pool; the pool library's KxStdAddressX combines the word pools by the
+// Our engine in parts, beside the whole search method: the steps of a full-text search made
+// one by one, as the search server makes them, without the object, the word normalisation and
+// the HTML, so that the difference shows what the whole call adds. FullText.Engine (created by
+// class id from the registry, where bench::DeployServers put it) looks each key up and writes
+// its pool; the pool library's KxStdAddressX combines the word pools by the
 // connectors and keeps the hits of the selected books, through the twelve book pools written
 // for the request; the page's record numbers are read from the final pool and their list lines
 // from Allht.lst; the request's work files are deleted. Not thread-safe: one per thread.
@@ -19,10 +20,8 @@ namespace peers_bench {
 // FindWord of FullText.Engine on the index "tessara" of one data set, under lookup mode 1.
 class FullTextLookup {
  public:
-  // Points this process's registry at `registryDir` (created when missing) and registers the
-  // engine library at `libraryPath` there. Pools go to `workDir`. Throws BenchError.
-  FullTextLookup(const std::string& libraryPath, const std::string& registryDir,
-                 const std::string& indexDir, const std::string& workDir);
+  // Pools go to `workDir` (created when missing). Throws BenchError.
+  FullTextLookup(const std::string& indexDir, const std::string& workDir);
 
   // Creates an engine, looks the Shift-JIS `key` up, writing the pool `poolName` of the work
   // directory, and releases the engine, as a request does. Returns the hit count; throws
@@ -40,11 +39,9 @@ class InterimOurs : public SearchClient {
  public:
   InterimOurs(FullTextLookup& lookup, const std::string& bookTablePath, const ListPage& list);
 
-  std::string Name() const override { return "ours"; }
+  std::string Name() const override { return "ours (parts)"; }
   bool Answers(const Query&) const override { return true; }
   Answer Run(const Query& query) override;
-  // The writing of the twelve book pools in the last Run that restricted by book.
-  double LastSideCostMs() const override { return bookPoolsMs_; }
 
  private:
   void LookUpWords(const Query& query);
@@ -59,7 +56,6 @@ class InterimOurs : public SearchClient {
   FullTextLookup& lookup_;
   std::string bookTablePath_;
   const ListPage& list_;
-  double bookPoolsMs_ = 0;
   std::vector<std::string> written_;  // the request's work files, bare names
 };
 

@@ -1,12 +1,14 @@
-// peers_bench: whole full-text searches of our engine side by side with Groonga and SQLite
-// FTS5 on the very same normalised text of a synthetic data set: the index build of each, then
-// a mix of queries (key lengths, frequency bands, AND/OR of up to three words, all books or two,
-// page 1 or 50), every answer checked equal across the engines, timed interleaved over rounds.
-// Writes a Markdown report. Exit status 0 when all answers agree, 1 when one differs, 2 for a
-// usage error, 3 when the run fails. Single-threaded, except that the data set is made and read
-// on all processors.
+// peers_bench: whole full-text searches of our server side by side with Groonga and SQLite
+// FTS5 on the very same normalised text of synthetic data sets: the index build of each, then
+// a mix of queries (key lengths, frequency bands, AND/OR of up to three words, all books or
+// two, page 1 or 50), every answer checked equal across the engines, timed interleaved over
+// rounds; the same at smaller data sizes, and on 1, 2, 4, 8 threads. Writes a Markdown report
+// and the data of its plot. Exit status 0 when all answers agree, 1 when one differs, 2 for a
+// usage error, 3 when the run fails. The timed rounds run on one thread; the data sets are
+// made and read on all processors.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,17 +21,19 @@
 #include <vector>
 
 #include "bench/peers/bench_data.h"
+#include "bench/peers/book_pools.h"
 #include "bench/peers/fts5_peer.h"
 #include "bench/peers/groonga_peer.h"
 #include "bench/peers/list_page.h"
 #include "bench/peers/ours_interim.h"
+#include "bench/peers/ours_search.h"
 #include "bench/peers/query_mix.h"
 #include "bench/peers/report.h"
 #include "bench/peers/search_client.h"
-#include "bench/support/bench_support.h"
-#include "outside/fulltext/index_writer.h"
+#include "bench/peers/threads.h"
+#include "bench/support/data_set.h"
+#include "bench/support/servers.h"
 #include "platform/win32/code_page.h"
-#include "platform/win32/file.h"
 #include "platform/win32/file_system.h"
 #include "tools/mkdataset/prng.h"
 #include "tools/mkdataset/synthetic_vocabulary.h"
@@ -45,18 +49,30 @@ class UsageError : public std::runtime_error {
 };
 
 constexpr const char* kUsage =
-    "usage: peers_bench [--records N] [--rounds R] [--per-class K] [--quick] [--rebuild]\n"
+    "usage: peers_bench [--records N] [--sizes N,N,...] [--large] [--threads N,N,...]\n"
+    "                   [--passes P] [--thread-engines E,E,...] [--rounds R] [--per-class K]\n"
+    "                   [--quick] [--rebuild]\n"
     "                   [--data DIR] [--report FILE]\n"
-    "  --records N    synthetic records in the data set (default 1000000)\n"
-    "  --rounds R     timed rounds over the whole mix (default 7)\n"
-    "  --per-class K  queries per class (default 3)\n"
-    "  --quick        100000 records and 3 rounds\n"
-    "  --rebuild      make the data set and the peers' indexes anew even when cached\n"
-    "  --data DIR     the cache of data sets and indexes (default build/bench-data)\n"
-    "  --report FILE  where the Markdown report goes (default build/bench/peers.md)\n";
+    "  --records N     synthetic records of the main data set (default 1000000)\n"
+    "  --sizes N,...   further data sizes for the scaling table (default none)\n"
+    "  --large         also 10^7 records in the scaling table (some 40 GB of disk)\n"
+    "  --threads N,... thread counts to run the mix on at the main size (default none)\n"
+    "  --passes P      times each thread runs the mix (default 2)\n"
+    "  --thread-engines E,...  the engines run on threads: ours, fts5, groonga (default all)\n"
+    "  --rounds R      timed rounds over the whole mix (default 7)\n"
+    "  --per-class K   queries per class (default 3)\n"
+    "  --quick         100000 records and 3 rounds\n"
+    "  --rebuild       make the data sets and the peers' indexes anew even when cached\n"
+    "  --data DIR      the cache of data sets and indexes (default build/bench-data)\n"
+    "  --report FILE   where the Markdown report goes (default build/bench/peers.md); the\n"
+    "                  plot's data goes beside it (scaling.dat, threads.dat)\n";
 
 struct Options {
   size_t records = 1000000;
+  std::vector<size_t> sizes;
+  std::vector<int> threads;
+  int passes = 2;
+  std::vector<std::string> threadEngines = {"ours", "fts5", "groonga"};
   int rounds = 7;
   int perClass = 3;
   bool rebuild = false;
@@ -75,6 +91,17 @@ long Number(const std::string& flag, const std::string& text, long low, long hig
   return value;
 }
 
+std::vector<long> Numbers(const std::string& flag, const std::string& text, long low, long high) {
+  std::vector<long> values;
+  size_t at = 0;
+  for (;;) {
+    size_t comma = text.find(',', at);
+    values.push_back(Number(flag, text.substr(at, comma - at), low, high));
+    if (comma == std::string::npos) return values;
+    at = comma + 1;
+  }
+}
+
 Options ParseOptions(const std::vector<std::string>& args) {
   Options options;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -85,6 +112,27 @@ Options ParseOptions(const std::vector<std::string>& args) {
     };
     if (arg == "--records") {
       options.records = size_t(Number(arg, value(), 1000, 100000000));
+    } else if (arg == "--sizes") {
+      for (long n : Numbers(arg, value(), 1000, 100000000)) options.sizes.push_back(size_t(n));
+    } else if (arg == "--large") {
+      options.sizes.push_back(10000000);
+    } else if (arg == "--threads") {
+      for (long n : Numbers(arg, value(), 1, 256)) options.threads.push_back(int(n));
+    } else if (arg == "--passes") {
+      options.passes = int(Number(arg, value(), 1, 1000));
+    } else if (arg == "--thread-engines") {
+      options.threadEngines.clear();
+      const std::string& list = value();
+      for (size_t at = 0;;) {
+        size_t comma = list.find(',', at);
+        std::string name = list.substr(at, comma - at);
+        if (name != "ours" && name != "fts5" && name != "groonga") {
+          throw UsageError("--thread-engines takes ours, fts5 and groonga, not " + name);
+        }
+        options.threadEngines.push_back(name);
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+      }
     } else if (arg == "--rounds") {
       options.rounds = int(Number(arg, value(), 1, 1000));
     } else if (arg == "--per-class") {
@@ -104,6 +152,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
       throw UsageError("unknown argument " + arg);
     }
   }
+  options.sizes.push_back(options.records);
+  std::sort(options.sizes.begin(), options.sizes.end());
+  options.sizes.erase(std::unique(options.sizes.begin(), options.sizes.end()), options.sizes.end());
   return options;
 }
 
@@ -141,47 +192,23 @@ std::string CacheKey(size_t records) {
          " " + std::to_string(identity.modifiedNs) + "\n";
 }
 
-bool SameFiles(const std::string& a, const std::string& b) {
-  win32::File fa =
-      win32::File::OpenHost(a, win32::Access::kRead, win32::Disposition::kOpenExisting);
-  win32::File fb =
-      win32::File::OpenHost(b, win32::Access::kRead, win32::Disposition::kOpenExisting);
-  if (!fa.IsOpen() || !fb.IsOpen()) return false;
-  std::vector<char> ba(1 << 20), bb(1 << 20);
-  for (;;) {
-    size_t ga = 0, gb = 0;
-    if (!fa.Read(ba.data(), ba.size(), &ga) || !fb.Read(bb.data(), bb.size(), &gb)) return false;
-    if (ga != gb || std::memcmp(ba.data(), bb.data(), ga) != 0) return false;
-    if (ga < ba.size()) return true;
-  }
-}
-
-// Our index "tessara" built from the texts as the builder builds it (mode 1: headword and
-// body; mode 2: headword), checked to be byte for byte the data set's; the copy is removed.
-double BuildOurs(const RecordTexts& sjis, const DataPaths& paths) {
-  const std::string copy = paths.root + "/tessara.fti";
-  auto start = Clock::now();
-  fulltext::IndexWriter writer(2);
-  std::string error;
-  for (size_t i = 0; i < sjis.size(); ++i) {
-    if (!writer.Add(int32_t(i + 1), {{sjis.headwords[i], sjis.bodies[i]}, {sjis.headwords[i]}},
-                    &error)) {
-      throw BenchError("cannot index record " + std::to_string(i + 1) + ": " + error);
-    }
-  }
-  if (!writer.Write(copy, &error)) throw BenchError("cannot write " + copy + ": " + error);
-  double ms = MsSince(start);
-  std::string builders = paths.indexDir + "/" + fulltext::IndexWriter::FileName("tessara");
-  bool same = SameFiles(copy, builders);
+// Our index "tessara" built from the texts as the builder builds it, checked to be byte for
+// byte the data set's; the copy is removed.
+double BuildOurs(const bench::RecordTexts& sjis, const DataPaths& paths) {
+  const std::string copy = paths.data.root + "/tessara.fti";
+  double ms = bench::BuildTessara(sjis, copy);
+  bool same = bench::SameBytes(copy, paths.data.tessara);
   win32::DeleteFileHost(copy);
-  if (!same) throw BenchError("the texts read are not those the builder indexed into " + builders);
+  if (!same) {
+    throw BenchError("the texts read are not those the builder indexed into " + paths.data.tessara);
+  }
   return ms;
 }
 
 std::vector<EngineBuild> DescribeBuilds(const DataPaths& paths, double oursMs, double fts5Ms,
                                         double groongaMs) {
   return {
-      {"ours", oursMs, TreeBytes(paths.indexDir + "/" + fulltext::IndexWriter::FileName("tessara")),
+      {"ours", oursMs, TreeBytes(paths.data.tessara),
        "index \"tessara\": the texts of mode 1 (headword, body) and mode 2 (headword) with their "
        "n-gram postings"},
       {"fts5", fts5Ms, TreeBytes(paths.fts5), "the database: rows and trigram index"},
@@ -190,38 +217,39 @@ std::vector<EngineBuild> DescribeBuilds(const DataPaths& paths, double oursMs, d
   };
 }
 
-// Makes (or finds in the cache) the data set and the three indexes; returns the build figures.
-std::vector<EngineBuild> PrepareData(const Options& options, const DataPaths& paths) {
-  const std::string key = CacheKey(options.records);
+// Makes (or finds in the cache) the data set of `records` and the three indexes; returns the
+// build figures.
+std::vector<EngineBuild> PrepareData(size_t records, bool rebuild, const DataPaths& paths) {
+  const std::string key = CacheKey(records);
   std::string content;
-  if (!options.rebuild && win32::ReadFileHost(paths.stamp, &content)) {
+  if (!rebuild && win32::ReadFileHost(paths.stamp, &content)) {
     double ours = 0, fts5 = 0, groonga = 0;
     if (content.compare(0, key.size(), key) == 0 &&
         std::sscanf(content.c_str() + key.size(), "build ms %lf %lf %lf", &ours, &fts5, &groonga) ==
             3) {
       std::printf(
           "reusing the data set and indexes in %s (build figures from when they were made)\n",
-          paths.root.c_str());
+          paths.data.root.c_str());
       return DescribeBuilds(paths, ours, fts5, groonga);
     }
   }
-  if (!win32::RemoveTreeHost(paths.root) || !win32::CreateDirectoriesHost(paths.root)) {
-    throw BenchError("cannot make " + paths.root + " anew");
+  if (!win32::RemoveTreeHost(paths.data.root) || !win32::CreateDirectoriesHost(paths.data.root)) {
+    throw BenchError("cannot make " + paths.data.root + " anew");
   }
-  Step("making the data set: mkdataset --synthetic " + std::to_string(options.records) +
-           " --seed 1 " + paths.set,
+  Step("making the data set: mkdataset --synthetic " + std::to_string(records) + " --seed 1 " +
+           paths.data.set,
        [&] {
-         BuildDataSet(std::string(BUILD_BIN_DIR) + "/mkdataset", paths, options.records);
+         bench::MakeDataSet(std::string(BUILD_BIN_DIR) + "/mkdataset", paths.data, records);
          return 0;
        });
-  RecordTexts sjis = Step("reading and normalising " + paths.source,
-                          [&] { return ReadRecordTexts(paths.source); });
+  bench::RecordTexts sjis = Step("reading and normalising " + paths.data.source,
+                                 [&] { return bench::ReadRecordTexts(paths.data.source); });
   double ours = Step("building our index", [&] { return BuildOurs(sjis, paths); });
-  RecordTexts utf8 = ToUtf8Texts(sjis);
-  sjis = RecordTexts();
+  bench::RecordTexts utf8 = bench::ToUtf8Texts(sjis);
+  sjis = bench::RecordTexts();
   double fts5 = Step("building FTS5", [&] { return Fts5Peer::Build(paths.fts5, utf8); });
   double groonga = Step("building Groonga", [&] {
-    return GroongaPeer::Build(paths.groongaDir, utf8, ReadBookRanges(paths.bookTable));
+    return GroongaPeer::Build(paths.groongaDir, utf8, ReadBookRanges(paths.data.bookTable));
   });
   char figures[128];
   std::snprintf(figures, sizeof figures, "build ms %g %g %g\n", ours, fts5, groonga);
@@ -245,7 +273,7 @@ void PrintKeys(const KeyTable& keys) {
 }
 
 bool SameAnswer(const Answer& a, const Answer& b) {
-  return a.hits == b.hits && a.records == b.records && a.lines == b.lines;
+  return a.hits == b.hits && a.records == b.records;
 }
 
 std::string Describe(const Query& query) {
@@ -293,10 +321,11 @@ std::vector<std::vector<Answer>> CheckAll(const std::vector<QueryClass>& mix,
 }
 
 // `rounds` times the whole mix: the classes in an order shuffled per round, each query on every
-// engine in an order turned by one per query, so that drift and caches hit all alike.
+// engine in an order turned by one per query, so that drift and caches hit all alike. The book
+// pools of a query that selects books are timed alone, with their floor, right after it.
 void TimeAll(const std::vector<QueryClass>& mix, const std::vector<SearchClient*>& engines,
-             const std::vector<std::vector<Answer>>& reference, int rounds,
-             std::vector<ClassFigures>* figures, int* mismatches) {
+             const std::vector<std::vector<Answer>>& reference, int rounds, BookPools& pools,
+             SizeFigures* size, int* mismatches) {
   for (int round = 0; round < rounds; ++round) {
     std::vector<size_t> order(mix.size());
     for (size_t c = 0; c < order.size(); ++c) order[c] = c;
@@ -304,6 +333,7 @@ void TimeAll(const std::vector<QueryClass>& mix, const std::vector<SearchClient*
     for (size_t i = order.size(); i > 1; --i) std::swap(order[i - 1], order[prng.Below(i)]);
     size_t turn = size_t(round);
     for (size_t c : order) {
+      ClassFigures& figures = size->classes[c];
       for (size_t q = 0; q < mix[c].queries.size(); ++q, ++turn) {
         const Query& query = mix[c].queries[q];
         for (size_t k = 0; k < engines.size(); ++k) {
@@ -311,19 +341,34 @@ void TimeAll(const std::vector<QueryClass>& mix, const std::vector<SearchClient*
           if (!engines[e]->Answers(query)) continue;
           auto start = Clock::now();
           Answer answer = engines[e]->Run(query);
-          double ms = MsSince(start);
-          EngineTimes& times = (*figures)[c].engines[e];
-          times.ms.push_back(ms);
-          times.sideMs.push_back(engines[e]->LastSideCostMs());
+          figures.engines[e].ms.push_back(MsSince(start));
           if (!SameAnswer(answer, reference[c][q])) {
-            (*figures)[c].mismatch = true;
+            figures.mismatch = true;
             ++*mismatches;
           }
+        }
+        if (!query.books.empty()) {
+          bool floorFirst = turn % 2 == 0;
+          if (floorFirst) size->bookPools.floorMs.push_back(pools.FloorMs());
+          size->bookPools.writeMs.push_back(pools.WriteMs());
+          if (!floorFirst) size->bookPools.floorMs.push_back(pools.FloorMs());
         }
       }
     }
     std::printf("  round %d of %d done\n", round + 1, rounds);
   }
+}
+
+bool AllRare(const Query& query, const KeyTable& keys) {
+  for (const std::string& key : query.keys) {
+    bool rare = false;
+    for (const auto& [keyClass, chosen] : keys) {
+      for (const ChosenKey& k : chosen)
+        rare = rare || (k.key == key && keyClass.second == Band::kRare);
+    }
+    if (!rare) return false;
+  }
+  return true;
 }
 
 std::string Machine() {
@@ -342,90 +387,226 @@ std::string Machine() {
   return text;
 }
 
-int Run(const Options& options) {
-  const DataPaths paths = PathsIn(options.dataDir + "/peers-" + std::to_string(options.records));
-  std::vector<EngineBuild> builds = PrepareData(options, paths);
+// The load average over the last minute (other work on the machine), or "unknown".
+std::string LoadAverage() {
+  std::ifstream loadavg("/proc/loadavg");  // procfs, as above
+  std::string first;
+  return loadavg >> first ? first : std::string("unknown");
+}
 
-  const std::string work = paths.root + "/work";  // on the data set's disk, as a deployment's
-  FullTextLookup lookup(std::string(BUILD_LIB_DIR) + "/libFullTextEngine.so",
-                        bench::ScratchDirectory() + "/registry", paths.indexDir, work);
-  const ListPage list(paths.listDir);
-  const BookRanges books = ReadBookRanges(paths.bookTable);
-  InterimOurs ours(lookup, paths.bookTable, list);
-  Fts5Peer fts5(paths.fts5, books, list);
-  GroongaPeer groonga(paths.groongaDir, list);
-  std::vector<SearchClient*> engines = {&ours, &fts5, &groonga};
+// The engines of one data size, in the order of the report's columns.
+struct Engines {
+  Engines(const DataPaths& paths, const std::string& deployDir)
+      : list(paths.data.listDir),
+        books(ReadBookRanges(paths.data.bookTable)),
+        lookup(paths.data.indexDir, paths.data.root + "/work"),
+        ours(paths.data.set, "1"),
+        parts(lookup, paths.data.bookTable, list),
+        fts5(paths.fts5, books, list),
+        groonga(paths.groongaDir, list),
+        pools(paths.data.set, deployDir, "2") {}
+
+  std::vector<SearchClient*> All() { return {&ours, &parts, &fts5, &groonga}; }
+
+  const ListPage list;
+  const BookRanges books;
+  FullTextLookup lookup;
+  OursSearch ours;
+  InterimOurs parts;
+  Fts5Peer fts5;
+  GroongaPeer groonga;
+  BookPools pools;
+};
+
+const std::vector<Engine> kEngines = {
+    {"ours", false}, {"ours (parts)", false}, {"fts5", true}, {"groonga", true}};
+
+// The thread counts on each engine but ours in parts, each count on the engines in turn.
+ThreadFigures TimeThreads(const Options& options, const DataPaths& paths, Engines& engines,
+                          const std::vector<QueryClass>& mix,
+                          const std::vector<std::vector<Answer>>& reference) {
+  ThreadFigures figures;
+  figures.threads = options.threads;
+  figures.passes = options.passes;
+  figures.perSecond.resize(kEngines.size());
+  figures.queries.resize(kEngines.size());
+  std::vector<SearchClient*> clients = engines.All();
+  std::vector<size_t> timed;
+  for (size_t e = 0; e < kEngines.size(); ++e) {
+    const std::vector<std::string>& names = options.threadEngines;
+    if (std::find(names.begin(), names.end(), kEngines[e].name) != names.end()) timed.push_back(e);
+  }
+  std::vector<std::function<std::unique_ptr<SearchClient>(int)>> make(kEngines.size());
+  make[0] = [&](int t) {
+    return std::make_unique<OursSearch>(paths.data.set, std::to_string(100 + t));
+  };
+  make[2] = [&](int) {
+    return std::make_unique<Fts5Peer>(paths.fts5, engines.books, engines.list);
+  };
+  make[3] = [&](int) { return std::make_unique<GroongaPeer>(engines.groonga); };
+  for (size_t i = 0; i < options.threads.size(); ++i) {
+    for (size_t k = 0; k < timed.size(); ++k) {
+      size_t e = timed[(i + k) % timed.size()];
+      std::vector<const Query*> queries;
+      std::vector<const Answer*> answers;
+      for (size_t c = 0; c < mix.size(); ++c) {
+        for (size_t q = 0; q < mix[c].queries.size(); ++q) {
+          if (!clients[e]->Answers(mix[c].queries[q])) continue;
+          queries.push_back(&mix[c].queries[q]);
+          answers.push_back(&reference[c][q]);
+        }
+      }
+      ThreadRun run = RunOnThreads(options.threads[i], options.passes, make[e], queries, answers);
+      figures.perSecond[e].push_back(run.perSecond);
+      figures.queries[e] = long(queries.size());
+      figures.mismatches += run.mismatches;
+    }
+    std::printf("  %d threads:", options.threads[i]);
+    for (size_t e : timed) {
+      std::printf(" %s %.0f", kEngines[e].name.c_str(), figures.perSecond[e].back());
+    }
+    std::printf(" searches/s\n");
+  }
+  return figures;
+}
+
+struct SizeRun {
+  SizeFigures figures;
+  ThreadFigures threads;
+  std::vector<std::string> notes;
+};
+
+// Everything at one data size: the data, the keys, the check, the timed rounds, and at the
+// main size the threads.
+SizeRun RunSize(const Options& options, size_t records, const std::string& deployDir,
+                int* mismatches) {
+  std::printf("\n== %zu records ==\n", records);
+  const DataPaths paths = PathsIn(options.dataDir + "/peers-" + std::to_string(records));
+  SizeRun run;
+  SizeFigures& size = run.figures;
+  size.records = records;
+  size.builds = PrepareData(records, options.rebuild, paths);
+  Engines engines(paths, deployDir);
+  std::vector<SearchClient*> all = engines.All();
 
   auto firstStart = Clock::now();
-  lookup.Find(mkdataset::SyntheticVocabulary().nouns.front(), "first.adp");
-  double firstMs = MsSince(firstStart);
+  engines.lookup.Find(mkdataset::SyntheticVocabulary().nouns.front(), "first.adp");
+  double firstLookupMs = MsSince(firstStart);
   KeyTable keys = Step("choosing keys by their hit counts", [&] {
-    return ChooseKeys(options.records, options.perClass,
-                      [&](const std::string& key) { return lookup.Find(key, "count.adp"); });
+    return ChooseKeys(records, options.perClass, [&](const std::string& key) {
+      return engines.lookup.Find(key, "count.adp");
+    });
   });
-  win32::DeleteFileHost(work + "/first.adp");
-  win32::DeleteFileHost(work + "/count.adp");
+  win32::DeleteFileHost(engines.lookup.workDir() + "/first.adp");
+  win32::DeleteFileHost(engines.lookup.workDir() + "/count.adp");
   PrintKeys(keys);
   std::vector<std::string> missing;
   std::vector<QueryClass> mix = BuildMix(keys, options.perClass, &missing);
 
-  std::vector<ClassFigures> figures(mix.size());
+  size.classes.resize(mix.size());
   for (size_t c = 0; c < mix.size(); ++c) {
-    figures[c].name = mix[c].name;
-    figures[c].engines.resize(engines.size());
-    for (size_t e = 0; e < engines.size(); ++e) {
-      figures[c].engines[e].answers = engines[e]->Answers(mix[c].queries.front());
+    ClassFigures& f = size.classes[c];
+    f.name = mix[c].name;
+    f.rare = AllRare(mix[c].queries.front(), keys);
+    f.books = !mix[c].queries.front().books.empty();
+    f.engines.resize(all.size());
+    for (size_t e = 0; e < all.size(); ++e) {
+      f.engines[e].answers = all[e]->Answers(mix[c].queries.front());
     }
   }
-  int mismatches = 0;
+  firstStart = Clock::now();
+  engines.ours.Run(mix.front().queries.front());
+  size.firstSearchMs = MsSince(firstStart);
+  int differ = 0;
   auto reference = Step("checking that every engine gives every answer alike",
-                        [&] { return CheckAll(mix, engines, &figures, &mismatches); });
+                        [&] { return CheckAll(mix, all, &size.classes, &differ); });
   Step("timing " + std::to_string(options.rounds) + " rounds", [&] {
-    TimeAll(mix, engines, reference, options.rounds, &figures, &mismatches);
+    TimeAll(mix, all, reference, options.rounds, engines.pools, &size, &differ);
     return 0;
   });
+  size.bookPools.bytes = engines.pools.Bytes();
+  if (records == options.records && !options.threads.empty()) {
+    run.threads = Step("timing the mix on threads",
+                       [&] { return TimeThreads(options, paths, engines, mix, reference); });
+    differ += run.threads.mismatches;
+  }
+  *mismatches += differ;
 
-  RunFigures run;
-  run.title = "Full-text search: ours, SQLite FTS5 and Groonga on the same text";
-  run.settings = {
-      std::to_string(options.records) + " synthetic records (mkdataset --synthetic " +
-          std::to_string(options.records) + " --seed 1); " + std::to_string(options.rounds) +
-          (options.rounds == 1 ? " round of " : " rounds of ") + std::to_string(options.perClass) +
-          " queries per class, engines and classes interleaved in every round",
-      "machine: " + Machine(),
-      "every engine indexes the records' texts normalised by the builder's own chain; a record "
-      "matches when its headword or its body holds the key (never across the two)",
-      "ours (interim, until the whole search method is there): FindWord of FullText.Engine per "
-      "word through its COM interface, an engine created per search; KxStdAddressX of Joinset "
-      "for AND/OR and for the book restriction, with the twelve book pools written per search "
-      "that restricts by book; the page's record numbers read from the final pool; the work "
-      "files deleted. No HTML and no word normalisation yet",
-      "fts5: " + Fts5Peer::Settings(),
-      "groonga: " + GroongaPeer::Settings(),
-      "every answer (hit count, the page's record numbers and list lines) checked equal on every "
-      "engine that answers it: " +
-          (mismatches == 0 ? std::string("all equal") : std::to_string(mismatches) + " differ"),
-  };
-  run.engines = {"ours", "fts5", "groonga"};
-  run.builds = builds;
-  run.classes = figures;
-  char first[128];
+  char first[256];
   std::snprintf(first, sizeof first,
-                "Our first lookup in the process (opening the index) took %.1f ms; it is not in "
-                "the figures.",
-                firstMs);
+                "At %zu records our first lookup in the process (opening the index) took %.1f ms "
+                "and our first whole search (the object, the words, the HTML) %.1f ms; neither is "
+                "in the figures.",
+                records, firstLookupMs, size.firstSearchMs);
   run.notes.push_back(first);
   if (!missing.empty()) {
-    std::string line = "Classes without keys at this size:";
+    std::string line = "Classes without keys at " + std::to_string(records) + " records:";
     for (const std::string& name : missing) line += " " + name + ";";
     run.notes.push_back(line);
   }
-  std::string report = Report(run);
-  const std::string reportDir = std::filesystem::path(options.reportPath).parent_path().string();
-  if ((!reportDir.empty() && !win32::CreateDirectoriesHost(reportDir)) ||
-      !win32::WriteFileHost(options.reportPath, report)) {
-    throw BenchError("cannot write " + options.reportPath);
+  return run;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  const std::string dir = std::filesystem::path(path).parent_path().string();
+  if ((!dir.empty() && !win32::CreateDirectoriesHost(dir)) || !win32::WriteFileHost(path, text)) {
+    throw BenchError("cannot write " + path);
   }
+}
+
+int Run(const Options& options) {
+  // One deployment for the run, made anew: the build's libraries of today, in a directory that
+  // is also Mirvale's work directory, on the data sets' disk.
+  const std::string deployDir = options.dataDir + "/deployment";
+  bench::DeployServers(BUILD_LIB_DIR, deployDir, deployDir + "-registry");
+
+  const std::string loadBefore = LoadAverage();
+  RunFigures run;
+  run.title = "Full-text search: ours, SQLite FTS5 and Groonga on the same text";
+  run.engines = kEngines;
+  int mismatches = 0;
+  for (size_t records : options.sizes) {
+    SizeRun size = RunSize(options, records, deployDir, &mismatches);
+    if (records == options.records) {
+      run.main = run.sizes.size();
+      run.threads = std::move(size.threads);
+    }
+    run.sizes.push_back(std::move(size.figures));
+    run.notes.insert(run.notes.end(), size.notes.begin(), size.notes.end());
+  }
+
+  run.settings = {
+      std::to_string(options.records) + " synthetic records (mkdataset --synthetic " +
+          std::to_string(options.records) + " --seed 1) in the main tables; " +
+          std::to_string(options.rounds) + (options.rounds == 1 ? " round of " : " rounds of ") +
+          std::to_string(options.perClass) +
+          " queries per class, engines and classes interleaved in every round",
+      "machine: " + Machine() + "; load average (1 minute) " + loadBefore +
+          " when the run began, " + LoadAverage() +
+          " when it ended (other work on the machine takes from every engine alike, and most "
+          "from the thread counts)",
+      "every engine indexes the records' texts normalised by the builder's own chain; a record "
+      "matches when its headword or its body holds the key (never across the two)",
+      "ours: one SearchTessaraI of Mirvale.Search per search, as a page calls it: a fresh object "
+      "by ProgID, the method bound late by name, the 23 arguments by reference (the words as a "
+      "user types them, normalised by the server), the HTML page made; the hit count and the "
+      "page's record numbers read from the HTML. The servers deployed from the build into a "
+      "work directory on the data sets' disk",
+      "ours (parts): the same search's steps made by the benchmark, for comparison only: "
+      "FindWord of FullText.Engine per key, KxStdAddressX of Joinset for AND/OR and the book "
+      "restriction (with the twelve book pools written), the page's record numbers and list "
+      "lines read; no object, no normalisation, no HTML",
+      "fts5: " + Fts5Peer::Settings(),
+      "groonga: " + GroongaPeer::Settings(),
+      "every answer (hit count and the page's record numbers) checked equal on every engine "
+      "that answers it: " +
+          (mismatches == 0 ? std::string("all equal") : std::to_string(mismatches) + " differ"),
+  };
+  const std::string report = Report(run);
+  WriteText(options.reportPath, report);
+  const std::string dir = std::filesystem::path(options.reportPath).parent_path().string();
+  WriteText((dir.empty() ? "." : dir) + "/scaling.dat", ScalingData(run));
+  WriteText((dir.empty() ? "." : dir) + "/threads.dat", ThreadData(run));
   std::printf("\n%s\nreport written to %s\n", report.c_str(), options.reportPath.c_str());
   return mismatches == 0 ? 0 : 1;
 }

@@ -44,11 +44,20 @@ std::vector<Candidate> Candidates() {
   return candidates;
 }
 
+double Scale(size_t records) {
+  return double(records) / 1e6;
+}
+
+// Rare keys have fewer hits than this, and than the middling band's lowest.
+double RareLimit(size_t records) {
+  return std::min(100.0, 1000 * Scale(records));
+}
+
 double Target(Band band, size_t records) {
-  double scale = double(records) / 1e6;
+  double scale = Scale(records);
   switch (band) {
     case Band::kRare:
-      return 30 * scale;
+      return RareLimit(records) * 0.3;
     case Band::kMiddling:
       return 5000 * scale;
     case Band::kCommon:
@@ -179,8 +188,8 @@ std::string Name(const Shape& shape) {
 }  // namespace
 
 bool BandOf(long hits, size_t records, Band* band) {
-  double scale = double(records) / 1e6;
-  if (hits >= 1 && hits < 100 * scale) {
+  double scale = Scale(records);
+  if (hits >= 1 && hits < RareLimit(records)) {
     *band = Band::kRare;
   } else if (hits >= 1000 * scale && hits <= 20000 * scale) {
     *band = Band::kMiddling;

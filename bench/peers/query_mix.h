@@ -19,8 +19,11 @@ namespace peers_bench {
 
 enum class Band { kRare, kMiddling, kCommon };
 
-// The bands scaled to a data set of `records`: at 10^6 records rare is 1..99 hits, middling
-// 1000..20000, common more than 100000. Returns false for a count in none of them.
+// The bands of a data set of `records`: middling and common scale with the data set (at 10^6
+// records middling is 1000..20000 hits, common more than 100000), rare does not: 1..99 hits
+// at every size, below the middling band where that starts lower, so that a rare key's cost
+// shows what a search costs when it has next to nothing to find. Returns false for a count
+// in none of them.
 bool BandOf(long hits, size_t records, Band* band);
 const char* BandLetter(Band band);  // "r", "m", "c"
 

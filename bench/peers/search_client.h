@@ -5,18 +5,16 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "bench/support/bench_support.h"
 
 namespace peers_bench {
 
 inline constexpr int kPageSize = 20;
 
-class BenchError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using BenchError = bench::Error;
 
 struct Query {
   // The search words as a user types them (Shift-JIS), one to three, and their keys made by
@@ -33,7 +31,7 @@ struct Query {
 struct Answer {
   int64_t hits = 0;
   std::vector<int32_t> records;    // the page's record numbers, in display (ascending) order
-  std::vector<std::string> lines;  // their lines of the list file, Shift-JIS
+  std::vector<std::string> lines;  // the peers: their lines of the list file, Shift-JIS
 };
 
 // The first hit of `page` counted from 1, and the number of hits on it (0 past the last).
@@ -52,11 +50,9 @@ class SearchClient {
   // False when the engine has no index answer for the query (FTS5's trigrams for a key of
   // fewer than three characters); such queries are not run on it.
   virtual bool Answers(const Query& query) const = 0;
-  // Runs the whole search and fetches the page's list lines. Throws BenchError.
+  // Runs the whole search and fetches the page's list lines (ours: makes the HTML page).
+  // Throws BenchError.
   virtual Answer Run(const Query& query) = 0;
-  // Milliseconds of the last Run spent on a step worth reporting on its own (the book pools
-  // of our search), or 0.
-  virtual double LastSideCostMs() const { return 0; }
 };
 
 }  // namespace peers_bench

@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "bindings/address_pool_format.h"
+#include "platform/win32/code_page.h"
 #include "platform/win32/file.h"
 #include "platform/win32/file_system.h"
+#include "platform/win32/path.h"
 
 namespace bench {
 
@@ -58,6 +60,16 @@ void WriteInts(const std::string& hostPath, const std::vector<int32_t>& values) 
   win32::File out =
       win32::File::OpenHost(hostPath, win32::Access::kWrite, win32::Disposition::kCreateAlways);
   if (!address_pool::WriteAll(out, values) || !out.Close()) std::abort();
+}
+
+std::string AnsiDirectory(const std::string& hostPath) {
+  return win32::ToCp932(win32::WindowsPath(hostPath) + u"\\");
+}
+
+std::string Hex(long value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(value) & 0xFFFFFFFFul);
+  return text;
 }
 
 }  // namespace bench

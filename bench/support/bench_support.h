@@ -1,14 +1,31 @@
 // A small harness for the benchmarks: median timing of repeated runs, the I/O floor (copying
-// the same bytes file to file in the same run) and a uniform report line. Single-threaded.
+// the same bytes file to file in the same run), a uniform report line, and the texts the
+// benchmarks hand to the servers and print. Single-threaded.
 #pragma once
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// A benchmark that cannot go on: a program, a file or a server that fails.
+class Error : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The wall time of one call of `body`, in milliseconds.
+template <class Body>
+double TimeOnce(Body&& body) {
+  auto start = std::chrono::steady_clock::now();
+  body();
+  auto stop = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::milli>(stop - start).count();
+}
 
 // The median wall time of `runs` calls of `body`, in milliseconds.
 template <class Body>
@@ -35,5 +52,12 @@ void Report(const std::string& name, double ms, double floorMs, const std::strin
 std::string ScratchDirectory();
 
 void WriteInts(const std::string& hostPath, const std::vector<int32_t>& values);
+
+// The Shift-JIS Windows-style text of a host directory, ending in "\", as the servers and the
+// outside components take a directory.
+std::string AnsiDirectory(const std::string& hostPath);
+
+// A 32-bit status (an HRESULT, say) as "0x8002000E".
+std::string Hex(long value);
 
 }  // namespace bench
