@@ -14,12 +14,14 @@ set ylabel "ms (median of the classes' medians)"
 set format x "10^{%L}"
 set key top left
 set grid
+set offsets graph 0.05, graph 0.05, graph 0.1, graph 0.1
 plot dir."/scaling.dat" using 1:2 with linespoints lw 2 pt 7 title "ours (SearchTessaraI)", \
      ""                 using 1:4 with linespoints lw 2 pt 5 title "SQLite FTS5", \
      ""                 using 1:5 with linespoints lw 2 pt 9 title "Groonga"
 
 set title "Searches per second over one thread's"
 unset logscale
+set offsets 0, 0, 0, 0
 set format x "%g"
 set xlabel "threads"
 set ylabel "x one thread"

@@ -51,7 +51,7 @@ class UsageError : public std::runtime_error {
 constexpr const char* kUsage =
     "usage: peers_bench [--records N] [--sizes N,N,...] [--large] [--threads N,N,...]\n"
     "                   [--passes P] [--thread-engines E,E,...] [--rounds R] [--per-class K]\n"
-    "                   [--quick] [--rebuild]\n"
+    "                   [--quick] [--rebuild] [--deploy DIR]\n"
     "                   [--data DIR] [--report FILE]\n"
     "  --records N     synthetic records of the main data set (default 1000000)\n"
     "  --sizes N,...   further data sizes for the scaling table (default none)\n"
@@ -64,6 +64,8 @@ constexpr const char* kUsage =
     "  --quick         100000 records and 3 rounds\n"
     "  --rebuild       make the data sets and the peers' indexes anew even when cached\n"
     "  --data DIR      the cache of data sets and indexes (default build/bench-data)\n"
+    "  --deploy DIR    where the servers are deployed, and so where our searches write their\n"
+    "                  work files (default DIR/deployment of --data; made anew)\n"
     "  --report FILE   where the Markdown report goes (default build/bench/peers.md); the\n"
     "                  plot's data goes beside it (scaling.dat, threads.dat)\n";
 
@@ -78,6 +80,7 @@ struct Options {
   bool rebuild = false;
   bool help = false;
   std::string dataDir = std::string(BENCH_BUILD_DIR) + "/bench-data";
+  std::string deployDir;  // empty: dataDir/deployment
   std::string reportPath = std::string(BENCH_BUILD_DIR) + "/bench/peers.md";
 };
 
@@ -144,6 +147,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
       options.rebuild = true;
     } else if (arg == "--data") {
       options.dataDir = value();
+    } else if (arg == "--deploy") {
+      options.deployDir = value();
     } else if (arg == "--report") {
       options.reportPath = value();
     } else if (arg == "--help" || arg == "-h") {
@@ -556,8 +561,9 @@ void WriteText(const std::string& path, const std::string& text) {
 
 int Run(const Options& options) {
   // One deployment for the run, made anew: the build's libraries of today, in a directory that
-  // is also Mirvale's work directory, on the data sets' disk.
-  const std::string deployDir = options.dataDir + "/deployment";
+  // is also Mirvale's work directory, on the data sets' disk unless told otherwise.
+  const std::string deployDir =
+      options.deployDir.empty() ? options.dataDir + "/deployment" : options.deployDir;
   bench::DeployServers(BUILD_LIB_DIR, deployDir, deployDir + "-registry");
 
   const std::string loadBefore = LoadAverage();
@@ -590,8 +596,8 @@ int Run(const Options& options) {
       "ours: one SearchTessaraI of Mirvale.Search per search, as a page calls it: a fresh object "
       "by ProgID, the method bound late by name, the 23 arguments by reference (the words as a "
       "user types them, normalised by the server), the HTML page made; the hit count and the "
-      "page's record numbers read from the HTML. The servers deployed from the build into a "
-      "work directory on the data sets' disk",
+      "page's record numbers read from the HTML. The servers deployed from the build into " +
+          deployDir + ", their work directory",
       "ours (parts): the same search's steps made by the benchmark, for comparison only: "
       "FindWord of FullText.Engine per key, KxStdAddressX of Joinset for AND/OR and the book "
       "restriction (with the twelve book pools written), the page's record numbers and list "
