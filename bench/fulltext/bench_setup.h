@@ -19,7 +19,7 @@ struct Setup {
 // Makes the data set of `records` synthetic records (seed 1) under `cacheDir` unless it is
 // there from an earlier run (or `rebuild`), then deploys libMirvale.so and the libraries of
 // `libDir` into `workDir` (empty: a directory beside the data set) and registers
-// Mirvale.Search and FullText.Engine. Throws std::runtime_error.
+// Mirvale.Search and FullText.Engine. Throws std::runtime_error (bench::Error among them).
 Setup Prepare(const std::string& binDir, const std::string& libDir, const std::string& cacheDir,
               size_t records, bool rebuild, const std::string& workDir);
 

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "bench/fulltext/bench_setup.h"
-#include "bench/fulltext/late_call.h"
 #include "bench/fulltext/query_mix.h"
 #include "bench/fulltext/step_split.h"
+#include "bench/support/late_call.h"
 #include "platform/win32/code_page.h"
 
 namespace {
@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     std::vector<ClassResult> results;
     for (const QueryClass& c : mix) {
       ClassResult r{&c, {}, {}};
-      for (const Query& q : c.queries) {
-        long hits = HitCountOf(CallQuery(c.method, q));
+      for (const bench::Query& q : c.queries) {
+        long hits = bench::HitCountOf(bench::CallQuery(c.method, q));
         if (hits < 0) throw std::runtime_error("no result page for " + Describe(q));
         r.hits.push_back(hits);
       }
@@ -106,9 +106,9 @@ int main(int argc, char** argv) {
     }
     for (int round = 0; round < options.rounds; ++round) {
       for (ClassResult& r : results) {
-        for (const Query& q : r.queryClass->queries) {
+        for (const bench::Query& q : r.queryClass->queries) {
           auto start = std::chrono::steady_clock::now();
-          CallQuery(r.queryClass->method, q);
+          bench::CallQuery(r.queryClass->method, q);
           r.times.push_back(Ms(std::chrono::steady_clock::now() - start));
         }
       }
@@ -148,11 +148,11 @@ int main(int argc, char** argv) {
       // The class's query whose hits are the most: where the class's time goes.
       size_t pick =
           static_cast<size_t>(std::max_element(r->hits.begin(), r->hits.end()) - r->hits.begin());
-      const Query& q = r->queryClass->queries[pick];
+      const bench::Query& q = r->queryClass->queries[pick];
       std::vector<double> whole;
       for (int i = 0; i < options.rounds; ++i) {
         auto start = std::chrono::steady_clock::now();
-        CallQuery(r->queryClass->method, q);
+        bench::CallQuery(r->queryClass->method, q);
         whole.push_back(Ms(std::chrono::steady_clock::now() - start));
       }
       StepSplit split =
@@ -177,8 +177,9 @@ int main(int argc, char** argv) {
     // The twelve book pools that every search restricted by book writes, against their floor.
     std::printf("\nThe twelve book pools of a search restricted by book (%d runs)\n",
                 4 * options.rounds);
-    for (const StepTime& s : BookPoolSteps(std::get<SearchArguments>(mix.front().queries.front()),
-                                           setup.windowsWorkDir, 4 * options.rounds)) {
+    for (const StepTime& s :
+         BookPoolSteps(std::get<bench::SearchArguments>(mix.front().queries.front()),
+                       setup.windowsWorkDir, 4 * options.rounds)) {
       std::printf("  %-52s %8.2f ms\n", s.step.c_str(), s.ms);
     }
     return 0;

@@ -11,9 +11,9 @@ struct Shape {
   std::array<const char16_t*, 2> andOr;
 };
 
-SearchArguments FullTextQuery(const std::u16string& root, const Shape& shape,
-                              std::initializer_list<int> books, int32_t page) {
-  SearchArguments a;
+bench::SearchArguments FullTextQuery(const std::u16string& root, const Shape& shape,
+                                     std::initializer_list<int> books, int32_t page) {
+  bench::SearchArguments a;
   a.path = root;
   a.first = page == 1 ? u"first" : u"";
   a.pos = page;
@@ -36,17 +36,17 @@ constexpr const char16_t* kDrugFields[6] = {u"薬品名", u"適応症",   u"禁�
 // and the prefixes 30 to 2300 headwords of the name (mode 1) and indication (mode 2) lists.
 void AddIndexSearches(const std::u16string& root, std::vector<QueryClass>& mix) {
   auto drug = [&](std::array<const char16_t*, 6> words) {
-    DrugArguments a;
+    bench::DrugArguments a;
     a.path = root;
     for (size_t n = 0; n < 6; ++n) a.words[n] = words[n];
-    return Query(a);
+    return bench::Query(a);
   };
   auto headword = [&](int32_t mode, const char16_t* word) {
-    HeadwordArguments a;
+    bench::HeadwordArguments a;
     a.path = root;
     a.mode = mode;
     a.word = word;
-    return Query(a);
+    return bench::Query(a);
   };
   mix.push_back({"drug: 2 conditions",
                  u"SearchTessaraI2",
@@ -137,7 +137,7 @@ std::vector<QueryClass> QueryMix(const std::u16string& root) {
   return mix;
 }
 
-std::string Describe(const SearchArguments& query) {
+std::string Describe(const bench::SearchArguments& query) {
   std::u16string text;
   for (size_t w = 0; w < 3; ++w) {
     if (query.words[w].empty()) continue;
@@ -147,15 +147,16 @@ std::string Describe(const SearchArguments& query) {
   return win32::ToUtf8(text);
 }
 
-std::string Describe(const Query& query) {
-  if (const auto* fullText = std::get_if<SearchArguments>(&query)) return Describe(*fullText);
+std::string Describe(const bench::Query& query) {
+  if (const auto* fullText = std::get_if<bench::SearchArguments>(&query))
+    return Describe(*fullText);
   std::u16string text;
-  if (const auto* drug = std::get_if<DrugArguments>(&query)) {
+  if (const auto* drug = std::get_if<bench::DrugArguments>(&query)) {
     for (size_t n = 0; n < 6; ++n) {
       if (!drug->words[n].empty()) text += kDrugFields[n] + (u"「" + drug->words[n] + u"」");
     }
   } else {
-    const HeadwordArguments& headword = std::get<HeadwordArguments>(query);
+    const bench::HeadwordArguments& headword = std::get<bench::HeadwordArguments>(query);
     text = kDrugFields[headword.mode - 1] + (u"「" + headword.word + u"」");
   }
   return win32::ToUtf8(text);

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "bench/fulltext/late_call.h"
+#include "bench/support/late_call.h"
 
 namespace fulltext_bench {
 
 struct QueryClass {
-  std::string name;            // e.g. "2 words c AND m, all books, page 1"
-  const char16_t* method;      // SearchTessaraI, SearchTessaraI0, SearchTessaraI2, SearchBTreeI
-  std::vector<Query> queries;  // of the kind of arguments that `method` takes
+  std::string name;        // e.g. "2 words c AND m, all books, page 1"
+  const char16_t* method;  // SearchTessaraI, SearchTessaraI0, SearchTessaraI2, SearchBTreeI
+  std::vector<bench::Query> queries;  // of the kind of arguments that `method` takes
 };
 
 // The classes for the data set at `root` (Windows-style, ending in "\"), 20 hits a page.
@@ -24,7 +24,7 @@ std::vector<QueryClass> QueryMix(const std::u16string& root);
 
 // "高血圧 AND アスピリン", "適応症「胃潰瘍」製薬会社「北星製薬」", "薬品名「アムロ」" in UTF-8,
 // for the report.
-std::string Describe(const SearchArguments& query);
-std::string Describe(const Query& query);
+std::string Describe(const bench::SearchArguments& query);
+std::string Describe(const bench::Query& query);
 
 }  // namespace fulltext_bench

@@ -53,8 +53,8 @@ class StepClock {
 };
 
 // The probe's request with the arguments copied in as the prologue copies them.
-void Open(mirvale::SearchProbe& probe, const SearchArguments& q, const std::u16string& workDir,
-          bool wholeIndex) {
+void Open(mirvale::SearchProbe& probe, const bench::SearchArguments& q,
+          const std::u16string& workDir, bool wholeIndex) {
   probe.Begin(com::Variant(q.path), com::Variant(q.sid));
   probe.Text("mWorkDir") = workDir;
   for (size_t w = 0; w < 3; ++w) probe.Word(w) = com::Variant(q.words[w]);
@@ -89,7 +89,7 @@ void CountWorkFiles(mirvale::SearchProbe& probe, StepSplit& split) {
   }
 }
 
-void WholeIndexRun(StepClock& clock, StepSplit& split, const SearchArguments& q,
+void WholeIndexRun(StepClock& clock, StepSplit& split, const bench::SearchArguments& q,
                    const std::u16string& workDir) {
   mirvale::SearchProbe probe;
   clock.Time("prologue", [&] { Open(probe, q, workDir, true); });
@@ -117,7 +117,7 @@ void WholeIndexRun(StepClock& clock, StepSplit& split, const SearchArguments& q,
   clock.Time("epilogue (SubSidAdpDelete)", [&] { probe.SubSidAdpDelete(); });
 }
 
-void PerBookRun(StepClock& clock, StepSplit& split, const SearchArguments& q,
+void PerBookRun(StepClock& clock, StepSplit& split, const bench::SearchArguments& q,
                 const std::u16string& workDir) {
   mirvale::SearchProbe probe;
   clock.Time("prologue", [&] { Open(probe, q, workDir, false); });
@@ -170,7 +170,7 @@ void PerBookRun(StepClock& clock, StepSplit& split, const SearchArguments& q,
   clock.Time("epilogue (SubSidAdpDelete)", [&] { probe.SubSidAdpDelete(); });
 }
 
-void DrugRun(StepClock& clock, StepSplit& split, const DrugArguments& q,
+void DrugRun(StepClock& clock, StepSplit& split, const bench::DrugArguments& q,
              const std::u16string& workDir) {
   mirvale::SearchProbe probe;
   std::array<com::Variant, 6> words;
@@ -203,7 +203,7 @@ void DrugRun(StepClock& clock, StepSplit& split, const DrugArguments& q,
   clock.Time("epilogue (SubSidAdpDelete)", [&] { probe.SubSidAdpDelete(); });
 }
 
-void HeadwordRun(StepClock& clock, StepSplit& split, const HeadwordArguments& q,
+void HeadwordRun(StepClock& clock, StepSplit& split, const bench::HeadwordArguments& q,
                  const std::u16string& workDir) {
   mirvale::SearchProbe probe;
   clock.Time("prologue", [&] {
@@ -227,9 +227,10 @@ void HeadwordRun(StepClock& clock, StepSplit& split, const HeadwordArguments& q,
 
 // SubMakeBookAdp on a request of its own, its pools then deleted as the epilogue deletes them;
 // and the same bytes written with one write per pool, for the floor.
-void BookPoolsRun(StepClock& clock, const SearchArguments& q, const std::u16string& workDir) {
+void BookPoolsRun(StepClock& clock, const bench::SearchArguments& q,
+                  const std::u16string& workDir) {
   mirvale::SearchProbe probe;
-  SearchArguments own = q;
+  bench::SearchArguments own = q;
   own.sid = u"bookpools";
   Open(probe, own, workDir, true);
   clock.Time("SubMakeBookAdp", [&] { probe.SubMakeBookAdp(); });
@@ -252,8 +253,8 @@ void BookPoolsRun(StepClock& clock, const SearchArguments& q, const std::u16stri
 
 }  // namespace
 
-std::vector<StepTime> BookPoolSteps(const SearchArguments& query, const std::u16string& workDir,
-                                    int runs) {
+std::vector<StepTime> BookPoolSteps(const bench::SearchArguments& query,
+                                    const std::u16string& workDir, int runs) {
   StepClock clock;
   for (int i = 0; i < runs; ++i) {
     BookPoolsRun(clock, query, workDir);
@@ -262,20 +263,20 @@ std::vector<StepTime> BookPoolSteps(const SearchArguments& query, const std::u16
   return clock.Medians();
 }
 
-StepSplit SplitIntoSteps(const char16_t* method, const Query& query, const std::u16string& workDir,
-                         int runs) {
+StepSplit SplitIntoSteps(const char16_t* method, const bench::Query& query,
+                         const std::u16string& workDir, int runs) {
   StepClock clock;
   StepSplit split;
   const bool wholeIndex = std::u16string_view(method) != u"SearchTessaraI0";
   for (int i = 0; i < runs; ++i) {
-    if (const auto* drug = std::get_if<DrugArguments>(&query)) {
+    if (const auto* drug = std::get_if<bench::DrugArguments>(&query)) {
       DrugRun(clock, split, *drug, workDir);
-    } else if (const auto* headword = std::get_if<HeadwordArguments>(&query)) {
+    } else if (const auto* headword = std::get_if<bench::HeadwordArguments>(&query)) {
       HeadwordRun(clock, split, *headword, workDir);
     } else if (wholeIndex) {
-      WholeIndexRun(clock, split, std::get<SearchArguments>(query), workDir);
+      WholeIndexRun(clock, split, std::get<bench::SearchArguments>(query), workDir);
     } else {
-      PerBookRun(clock, split, std::get<SearchArguments>(query), workDir);
+      PerBookRun(clock, split, std::get<bench::SearchArguments>(query), workDir);
     }
     clock.EndRun();
   }

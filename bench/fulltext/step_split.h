@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/fulltext/late_call.h"
+#include "bench/support/late_call.h"
 
 namespace fulltext_bench {
 
@@ -26,12 +26,12 @@ struct StepSplit {
 
 // The steps of `method` for `query`, each the median of `runs` runs; their sum is next to the
 // whole call's median in the report. `workDir` is the deployed server's, Windows-style.
-StepSplit SplitIntoSteps(const char16_t* method, const Query& query, const std::u16string& workDir,
-                         int runs);
+StepSplit SplitIntoSteps(const char16_t* method, const bench::Query& query,
+                         const std::u16string& workDir, int runs);
 
 // SubMakeBookAdp alone on a request of its own (the twelve book pools that SubAdrBook1 writes
 // when not every book is ticked), next to writing the same bytes with one write per pool.
-std::vector<StepTime> BookPoolSteps(const SearchArguments& query, const std::u16string& workDir,
-                                    int runs);
+std::vector<StepTime> BookPoolSteps(const bench::SearchArguments& query,
+                                    const std::u16string& workDir, int runs);
 
 }  // namespace fulltext_bench

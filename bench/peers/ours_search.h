@@ -1,5 +1,5 @@
 // Our engine as a user meets it: one whole SearchTessaraI of Mirvale.Search per search, called
-// as the site's pages call it (site::CallServer: a fresh object created by ProgID, the method
+// as the site's pages call it (bench::CallSearch: a fresh object created by ProgID, the method
 // bound late by name, its 23 arguments passed by reference as the page's variables), the HTML
 // page included; the hit count and the page's record numbers read back from that HTML. The
 // servers must be deployed and registered (bench::DeployServers). Not thread-safe: one client
@@ -7,7 +7,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "bench/peers/search_client.h"
 
@@ -27,9 +26,5 @@ class OursSearch : public SearchClient {
   std::u16string root_;  // Windows-style, ending in "\"
   std::u16string sid_;
 };
-
-// The hit count of the count line "　検索結果 N件" and the record numbers of the list lines'
-// links "honmon.asp?no=N", in page order. False for a text without a count line.
-bool ReadResultPage(std::u16string_view page, Answer* answer);
 
 }  // namespace peers_bench

@@ -357,8 +357,21 @@ std::string Report(const RunFigures& run) {
          "classes are left out of its ratios.\n\n";
   Verdicts v;
   out += ClassTable(run, main, &v);
+  std::string buildLosses;
+  for (const EngineBuild& peer : main.builds) {
+    const EngineBuild& ours = main.builds.front();
+    if (&peer == &ours) continue;
+    if (ours.buildMs > peer.buildMs) {
+      buildLosses += "- Index build: ours " + Seconds(ours.buildMs) + ", " + peer.name + " " +
+                     Seconds(peer.buildMs) + "\n";
+    }
+    if (ours.bytes > peer.bytes) {
+      buildLosses += "- Index size: ours " + Bytes(ours.bytes) + ", " + peer.name + " " +
+                     Bytes(peer.bytes) + "\n";
+    }
+  }
   out += BookTable(run, main);
-  std::string losses = v.losses;
+  std::string losses = v.losses + buildLosses;
   out += SizeTable(run, &losses);
   out += ThreadTable(run, &losses);
 

@@ -23,8 +23,9 @@ void RegisterServers(const std::string& registryDir, const std::vector<std::stri
 
 void DeployServers(const std::string& libDir, const std::string& deployDir,
                    const std::string& registryDir) {
-  if (!win32::RemoveTreeHost(deployDir) || !win32::CreateDirectoriesHost(deployDir)) {
-    throw Error("cannot make " + deployDir + " anew");
+  if (!win32::RemoveTreeHost(deployDir) || !win32::CreateDirectoriesHost(deployDir) ||
+      !win32::RemoveTreeHost(registryDir)) {
+    throw Error("cannot make " + deployDir + " and " + registryDir + " anew");
   }
   // A walk of the directory, which the platform layer has no counterpart of.
   for (const auto& entry : std::filesystem::directory_iterator(libDir)) {

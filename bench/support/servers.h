@@ -19,8 +19,8 @@ void RegisterServers(const std::string& registryDir, const std::vector<std::stri
 
 // Copies every library of `libDir` (a build's lib/, which holds exactly what a deployment
 // copies) into `deployDir`, made anew, and registers Mirvale and FullText.Engine from there in
-// the registry `registryDir`. Mirvale's searches then write their work files into `deployDir`.
-// Throws Error.
+// the registry `registryDir`, also made anew. Mirvale's searches then write their work files into
+// `deployDir`. Throws Error.
 void DeployServers(const std::string& libDir, const std::string& deployDir,
                    const std::string& registryDir);
 

@@ -1,20 +1,30 @@
 // The search methods called through the site host's own late-bound call.
-#include "bench/fulltext/late_call.h"
+#include "bench/support/late_call.h"
 
-#include <stdexcept>
 #include <vector>
 
+#include "bench/support/bench_support.h"
 #include "platform/com/variant.h"
 #include "platform/win32/code_page.h"
 #include "site/server_call.h"
 
-namespace fulltext_bench {
+namespace bench {
 namespace {
 
-std::string Hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
+constexpr std::u16string_view kCountLine = u"\u3000検索結果 ";
+constexpr std::u16string_view kRecordLink = u"honmon.asp?no=";
+
+// The decimal number at text[*at], moving past it; false when there is none.
+bool ReadNumber(std::u16string_view text, size_t* at, int64_t* value) {
+  size_t i = *at;
+  int64_t n = 0;
+  while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && n < (int64_t{1} << 40)) {
+    n = n * 10 + (text[i++] - u'0');
+  }
+  if (i == *at) return false;
+  *at = i;
+  *value = n;
+  return true;
 }
 
 // A page passes the numbers as the text of its request.
@@ -39,7 +49,8 @@ std::vector<com::Variant> PageVariables(const PageArguments& a, size_t count) {
 std::u16string Call(const char16_t* method, std::vector<com::Variant>& variables) {
   site::CallResult call = site::CallServer(u"Mirvale.Search", method, variables);
   if (call.outcome != site::CallResult::Outcome::kDone) {
-    throw std::runtime_error(win32::ToUtf8(method) + " failed: " + Hex(call.hr));
+    throw Error(win32::ToUtf8(method) + " failed: " + Hex(call.hr) + " " +
+                win32::ToUtf8(call.text));
   }
   return call.text;
 }
@@ -79,14 +90,24 @@ std::u16string CallQuery(const char16_t* method, const Query& query) {
 }
 
 long HitCountOf(const std::u16string& page) {
-  const std::u16string_view mark = u"検索結果 ";
-  size_t at = page.find(mark);
-  if (at == std::u16string::npos) return -1;
-  long count = 0;
-  for (at += mark.size(); at < page.size() && page[at] >= u'0' && page[at] <= u'9'; ++at) {
-    count = count * 10 + (page[at] - u'0');
-  }
-  return count;
+  int64_t hits = 0;
+  std::vector<int32_t> records;
+  return ReadResultPage(page, &hits, &records) ? long(hits) : -1;
 }
 
-}  // namespace fulltext_bench
+bool ReadResultPage(std::u16string_view page, int64_t* hits, std::vector<int32_t>* records) {
+  size_t at = page.find(kCountLine);
+  if (at == std::u16string_view::npos) return false;
+  at += kCountLine.size();
+  if (!ReadNumber(page, &at, hits) || page.substr(at, 1) != u"件") return false;
+  records->clear();
+  while ((at = page.find(kRecordLink, at)) != std::u16string_view::npos) {
+    at += kRecordLink.size();
+    int64_t record = 0;
+    if (!ReadNumber(page, &at, &record)) return false;
+    records->push_back(static_cast<int32_t>(record));
+  }
+  return true;
+}
+
+}  // namespace bench

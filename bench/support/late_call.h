@@ -1,15 +1,18 @@
 // The search methods of Mirvale.Search called as the site's pages call them, through the site
 // host's site::CallServer: the object created by ProgID, the method found by name
 // (GetIDsOfNames) and invoked through IDispatch::Invoke with its arguments as variables, each
-// passed by reference (VT_BYREF|VT_VARIANT). One object per call, as one per request.
+// passed by reference (VT_BYREF|VT_VARIANT). One object per call, as one per request; the
+// servers must be registered (bench::DeployServers). Thread-safe: every call has its own object.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
+#include <vector>
 
-namespace fulltext_bench {
+namespace bench {
 
 // What every search of a page passes first: the data set, the page wanted and the session.
 struct PageArguments {
@@ -28,8 +31,8 @@ struct SearchArguments : PageArguments {
 };
 
 // Creates Mirvale.Search from the process's registry and calls `method` ("SearchTessaraI",
-// "SearchTessaraI0") with `arguments`; returns the text it returned. Throws
-// std::runtime_error when the object cannot be made or the call fails.
+// "SearchTessaraI0") with `arguments`; returns the text it returned. Throws bench::Error when
+// the object cannot be made or the call fails.
 std::u16string CallSearch(const char16_t* method, const SearchArguments& arguments);
 
 // The arguments of one drug-information search (SearchTessaraI2): a word for each of the six
@@ -55,4 +58,8 @@ std::u16string CallQuery(const char16_t* method, const Query& query);
 // The hit count of a result page's count line, or -1 for a page without one (a failure text).
 long HitCountOf(const std::u16string& page);
 
-}  // namespace fulltext_bench
+// The hit count of the count line "　検索結果 N件" and the record numbers of the list lines'
+// links "honmon.asp?no=N", in page order. False for a text without a count line.
+bool ReadResultPage(std::u16string_view page, int64_t* hits, std::vector<int32_t>* records);
+
+}  // namespace bench
