@@ -2,7 +2,9 @@
 #include "site/site_host.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -17,6 +19,8 @@ namespace {
 // httplib calls on the same thread once the response is written; -1 when no handler ran
 // (httplib answered itself, e.g. for an oversized request line).
 thread_local long long tElapsedMs = -1;
+
+constexpr int kListenQueue = 1024;
 
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
@@ -155,6 +159,8 @@ struct SiteHost::Impl {
   SessionTable sessions;
   std::map<std::string, Page> pages;  // by lower-case path
   httplib::Server server;
+  // The listening socket, seen by the socket options at bind; -1 before.
+  std::atomic<int> listener{-1};
 
   Impl(HostOptions o, LogSink l)
       : options(std::move(o)),
@@ -213,6 +219,13 @@ SiteHost::SiteHost(HostOptions options, LogSink log)
   httplib::Server& server = impl_->server;
   int threads = impl_->options.threads < 1 ? 1 : impl_->options.threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+  // Without it a response sent as two writes (head, body) waits for the client's delayed
+  // acknowledgement of the first, some 40 ms, on every request of a kept-alive connection.
+  server.set_tcp_nodelay(true);
+  server.set_socket_options([impl = impl_.get()](socket_t sock) {
+    httplib::default_socket_options(sock);
+    impl->listener = sock;
+  });
   server.set_default_headers({
       {"X-Content-Type-Options", "nosniff"},
       {"X-Frame-Options", "SAMEORIGIN"},
@@ -259,8 +272,12 @@ void SiteHost::AddPage(std::string path, PageKind kind, PageHandler handler) {
 
 int SiteHost::Bind() {
   const HostOptions& o = impl_->options;
-  if (o.port == 0) return impl_->server.bind_to_any_port(o.bind);
-  return impl_->server.bind_to_port(o.bind, o.port) ? o.port : -1;
+  int port = o.port == 0 ? impl_->server.bind_to_any_port(o.bind)
+                         : (impl_->server.bind_to_port(o.bind, o.port) ? o.port : -1);
+  // httplib listens with a queue of 5, which drops the connections of a burst of clients
+  // (each then waits a second or more for the kernel's retry); listening again lengthens it.
+  if (port > 0 && impl_->listener >= 0) ::listen(impl_->listener, kListenQueue);
+  return port;
 }
 
 bool SiteHost::Serve() {
