@@ -107,7 +107,7 @@ SessionLock SessionTable::Open(std::string_view cookieId, bool exclusive) {
       lock.fresh_ = true;
     }
     ++lock.session_->users_;
-    lock.session_->lastUsed_ = now;
+    Touch(*lock.session_, now);
     lock.table_ = this;
   }
   if (exclusive) {
@@ -121,10 +121,20 @@ std::shared_ptr<Session> SessionTable::Find(std::string_view id) {
   auto it = sessions_.find(id);
   if (it == sessions_.end()) return nullptr;
   if (it->second->users_ == 0 && Now() - it->second->lastUsed_ > idle_) {
-    sessions_.erase(it);  // expired, though not yet swept
+    Drop(it);  // expired, though not yet swept
     return nullptr;
   }
   return it->second;
+}
+
+void SessionTable::Touch(Session& session, std::chrono::steady_clock::time_point now) {
+  session.lastUsed_ = now;
+  byUse_.splice(byUse_.end(), byUse_, session.byUse_);
+}
+
+void SessionTable::Drop(Map::iterator it) {
+  byUse_.erase(it->second->byUse_);
+  sessions_.erase(it);
 }
 
 std::shared_ptr<Session> SessionTable::Create() {
@@ -133,27 +143,27 @@ std::shared_ptr<Session> SessionTable::Create() {
   do id = NewSessionId();
   while (sessions_.count(id) != 0);
   auto session = std::make_shared<Session>(id);
+  session->byUse_ = byUse_.insert(byUse_.end(), session.get());
   sessions_.emplace(std::move(id), session);
   return session;
 }
 
 void SessionTable::MakeRoom() {
   if (sessions_.size() < capacity_) return;
-  auto oldest = sessions_.end();
-  for (auto it = sessions_.begin(); it != sessions_.end(); ++it) {
-    if (it->second->users_ != 0) continue;
-    if (oldest == sessions_.end() || it->second->lastUsed_ < oldest->second->lastUsed_) {
-      oldest = it;
+  // The sessions in use (at most one request each per serving thread) are passed over; when
+  // every session is in use the table grows past its capacity for a while.
+  for (Session* session : byUse_) {
+    if (session->users_ == 0) {
+      Drop(sessions_.find(session->id()));
+      return;
     }
   }
-  // When every session is in use the table grows past its capacity for a while.
-  if (oldest != sessions_.end()) sessions_.erase(oldest);
 }
 
 void SessionTable::Done(Session& session) {
   std::lock_guard guard(mutex_);
   --session.users_;
-  session.lastUsed_ = Now();
+  Touch(session, Now());
 }
 
 size_t SessionTable::size() const {
@@ -169,13 +179,12 @@ size_t SessionTable::ExpireIdle() {
 size_t SessionTable::SweepIdle(std::chrono::steady_clock::time_point now) {
   lastSweep_ = now;
   size_t dropped = 0;
-  for (auto it = sessions_.begin(); it != sessions_.end();) {
-    if (it->second->users_ == 0 && now - it->second->lastUsed_ > idle_) {
-      it = sessions_.erase(it);
-      ++dropped;
-    } else {
-      ++it;
-    }
+  // In order of use: the first session used within the idle time ends the sweep.
+  for (auto it = byUse_.begin(); it != byUse_.end() && now - (*it)->lastUsed_ > idle_;) {
+    Session* session = *it++;
+    if (session->users_ != 0) continue;
+    Drop(sessions_.find(session->id()));
+    ++dropped;
   }
   return dropped;
 }

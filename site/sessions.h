@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -36,7 +37,8 @@ class Session {
   std::mutex turn_;  // held by the request that runs
   // Guarded by the table's mutex.
   std::chrono::steady_clock::time_point lastUsed_;
-  int users_ = 0;  // requests that hold or wait for the session
+  int users_ = 0;                        // requests that hold or wait for the session
+  std::list<Session*>::iterator byUse_;  // its place in the table's order of use
 };
 
 class SessionTable;
@@ -86,10 +88,15 @@ class SessionTable {
 
  private:
   friend class SessionLock;
-  std::shared_ptr<Session> Find(std::string_view id);           // mutex_ held
-  std::shared_ptr<Session> Create();                            // mutex_ held
-  void MakeRoom();                                              // mutex_ held
-  size_t SweepIdle(std::chrono::steady_clock::time_point now);  // mutex_ held
+  using Map = std::map<std::string, std::shared_ptr<Session>, std::less<>>;
+  // With mutex_ held:
+  std::shared_ptr<Session> Find(std::string_view id);
+  std::shared_ptr<Session> Create();
+  void MakeRoom();
+  size_t SweepIdle(std::chrono::steady_clock::time_point now);
+  void Touch(Session& session, std::chrono::steady_clock::time_point now);
+  void Drop(Map::iterator it);
+
   void Done(Session& session);
   std::chrono::steady_clock::time_point Now() const;
 
@@ -97,7 +104,11 @@ class SessionTable {
   const size_t capacity_;
   SteadyClock clock_;
   mutable std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<Session>, std::less<>> sessions_;
+  Map sessions_;
+  // Every session of sessions_, least recently used first: making room and sweeping take
+  // the oldest without looking at the others, so a table kept full by clients that send no
+  // cookie costs no more per request than an empty one.
+  std::list<Session*> byUse_;
   std::chrono::steady_clock::time_point lastSweep_;
 };
 

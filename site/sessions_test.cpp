@@ -81,10 +81,23 @@ TEST(Sessions, AFullTableGivesUpItsLeastRecentlyUsedIdleSession) {
   clock.now += 1s;
   std::string newer = table.Open("", false)->id();
   clock.now += 1s;
-  table.Open("", false);
+  std::string third = table.Open("", false)->id();
   EXPECT_EQ(table.size(), 2u);
+  clock.now += 1s;
+  EXPECT_FALSE(table.Open(newer, false).fresh());  // now used after third
+  EXPECT_TRUE(table.Open(oldest, false).fresh());  // gone; its fresh session takes third's place
   EXPECT_FALSE(table.Open(newer, false).fresh());
-  EXPECT_TRUE(table.Open(oldest, false).fresh());
+  EXPECT_TRUE(table.Open(third, false).fresh());
+
+  // A session in use is passed over, however long ago it was opened.
+  SessionTable small(3600s, 2, clock.Clock());
+  SessionLock busy = small.Open("", true);
+  clock.now += 1s;
+  std::string idle = small.Open("", false)->id();
+  clock.now += 1s;
+  small.Open("", false);
+  EXPECT_FALSE(small.Open(busy->id(), false).fresh());
+  EXPECT_TRUE(small.Open(idle, false).fresh());
 }
 
 }  // namespace
