@@ -83,14 +83,22 @@ std::u16string BookScope(const SiteContext& context, const Parameters& parameter
   return titles;
 }
 
+// The server's paging links name the page and the words but not the index: those of a search
+// of the books' own indexes get "kind=book" in front, so that the next page is searched the
+// same way by whichever host serves it, with or without this browser's session.
+void MarkPerBookLinks(std::u16string* fragment) {
+  static constexpr std::u16string_view kLink = u"HREF=\"book_sub.asp?";
+  static constexpr std::u16string_view kKind = u"kind=book&";
+  for (size_t at = fragment->find(kLink); at != std::u16string::npos;
+       at = fragment->find(kLink, at + kLink.size() + kKind.size())) {
+    fragment->insert(at + kLink.size(), kKind);
+  }
+}
+
 PageResponse FullTextPage(const SiteContext& context, const PageRequest& request) {
   const Parameters& p = request.parameters;
   if (auto bad = FirstNonInteger(p, {u"unit", u"pos", u"count"})) return NotANumberPage(bad);
-  // The form says which index to search; the paging links do not, so the session keeps it.
-  if (const std::u16string* kind = p.Find(u"kind")) {
-    request.session->perBookSearch = *kind == u"book";
-  }
-  bool perBook = request.session->perBookSearch;
+  bool perBook = p.Get(u"kind") == u"book";
   std::vector<com::Variant> v = PagedSearchArguments(context, request);
   v.push_back(TextVariable(p, u"words1"));  // theWord1
   v.push_back(TextVariable(p, u"AO1"));     // theAndOr1
@@ -102,6 +110,7 @@ PageResponse FullTextPage(const SiteContext& context, const PageRequest& request
   CallResult call = CallServer(kSearchProgId, method, v);
   if (call.outcome != CallResult::Outcome::kDone)
     return CallFailurePage(call, kSearchProgId, method);
+  if (perBook) MarkPerBookLinks(&call.text);
   std::u16string query = u"全文検索　";
   query += FullTextQuery({p.Get(u"words1"), p.Get(u"words2"), p.Get(u"words3")},
                          {p.Get(u"AO1"), p.Get(u"AO2")});

@@ -20,15 +20,12 @@ namespace site {
 
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 
-// What the site keeps of one browser between its requests.
+// What the site keeps of one browser between its requests: its id, and nothing else, for every
+// request carries all it needs in its own parameters.
 class Session {
  public:
   explicit Session(std::string id) : id_(std::move(id)) {}
   const std::string& id() const { return id_; }
-
-  // The index of the last full-text search the form asked for: the servers' paging links do
-  // not carry it. Read and written only while the session is locked.
-  bool perBookSearch = false;
 
  private:
   friend class SessionTable;

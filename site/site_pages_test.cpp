@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <future>
+#include <regex>
 
 #include "site/host_test_support.h"
 #include "tests/support/data_set.h"
@@ -136,6 +137,28 @@ TEST_F(SitePagesTest, SearchesOfManySessionsAtOnceEachGetTheirOwnHits) {
     }));
   }
   for (auto& session : sessions) EXPECT_EQ(session.get(), 12);
+}
+
+// A search of the books' own indexes pages on the same way for a browser this host has never
+// seen (no cookie: another replica served the first page), for its links say which index.
+TEST_F(SitePagesTest, APerBookSearchPagesOnTheSameWayWithoutTheSession) {
+  const std::string kSearch =
+      "/book_sub.asp?first=first&unit=1&pos=1&count=0&words1=%96%7B%95%B6&AO1=AND&AO2=AND"
+      "&ck1=1&ck2=1&ck3=1";
+  std::smatch link;
+  const std::regex kNext("HREF=\"(book_sub\\.asp\\?[^\"]*)\"TARGET=\"frame_list\">次の");
+  std::string whole = Page(kSearch);
+  ASSERT_TRUE(std::regex_search(whole, link, kNext)) << whole;
+  EXPECT_FALSE(Has(link[1], "kind=")) << link[1];
+
+  std::string perBook = Page(kSearch + "&kind=book");
+  EXPECT_TRUE(Has(perBook, "（書籍ごとの索引）"));
+  ASSERT_TRUE(std::regex_search(perBook, link, kNext)) << perBook;
+  ASSERT_EQ(link[1].str().rfind("book_sub.asp?kind=book&", 0), 0u) << link[1];
+  std::string second = Page("/" + link[1].str());
+  EXPECT_TRUE(Has(second, "（書籍ごとの索引）")) << second;
+  EXPECT_TRUE(Has(second, "2～2件")) << second;
+  EXPECT_TRUE(Has(second, "HREF=\"book_sub.asp?kind=book&")) << second;  // both ways
 }
 
 TEST_F(SitePagesTest, AWordIsEscapedWhereThePageRestatesIt) {
