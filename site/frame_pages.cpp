@@ -212,6 +212,7 @@ void AddSitePages(SiteHost& host, const SiteContext& context) {
   AddFramePages(host, context);
   AddResultPages(host, context);
   AddContentPages(host, context);
+  AddHealthPage(host, context);
 }
 
 }  // namespace site

@@ -1,6 +1,6 @@
 // The site's pages on a SiteHost: the frame set and the search form, the pages that the
 // forms and the servers' links call (each calling one server method for one request), the
-// content pages, and the style sheet.
+// content pages, the style sheet, and the health page.
 #pragma once
 
 #include <string>
@@ -25,5 +25,6 @@ void AddSitePages(SiteHost& host, const SiteContext& context);
 void AddFramePages(SiteHost& host, const SiteContext& context);
 void AddResultPages(SiteHost& host, const SiteContext& context);
 void AddContentPages(SiteHost& host, const SiteContext& context);
+void AddHealthPage(SiteHost& host, const SiteContext& context);
 
 }  // namespace site

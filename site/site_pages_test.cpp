@@ -226,6 +226,40 @@ TEST_F(ContentPagesTest, AnAuxiliaryEntryLinksBackToItsRecord) {
   EXPECT_TRUE(Has(Page("/table.asp?mode=2&no=1"), "この資料には内容がありません。"));
 }
 
+// The health page: a search and a content fetch through the servers, each failure named.
+TEST_F(SitePagesTest, TheHealthPageSaysWhichServerDoesNotAnswer) {
+  auto result = site_.Client()->Get("/healthz");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 503);
+  EXPECT_EQ(result->body, "search: ok\ncontent: Pellicor.Table cannot be called\n");
+  EXPECT_FALSE(result->has_header("Set-Cookie"));
+}
+
+TEST_F(ContentPagesTest, TheHealthPageIsOkWhileTheDataSetAndTheServersAnswer) {
+  auto result = site_.Client()->Get("/healthz");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 200);
+  EXPECT_EQ(result->body, "ok\n");
+  for (const auto& entry : std::filesystem::directory_iterator(deployment_.directory().path())) {
+    EXPECT_NE(entry.path().filename().string().rfind("sid", 0), 0u) << entry.path();
+  }
+
+  // A key that does not fit the data set, then the alphabetic index gone.
+  ::setenv("CONTENT_KEY", "Other123", 1);
+  result = site_.Client()->Get("/healthz");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 503);
+  EXPECT_EQ(result->body.rfind("search: ok\ncontent: The content key does not fit", 0), 0u)
+      << result->body;
+  ::setenv("CONTENT_KEY", "Test1234", 1);
+  std::filesystem::remove(set_.Host("set/wout/tsr/eiji/eiji.fti"));
+  result = site_.Client()->Get("/healthz");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->status, 503);
+  EXPECT_EQ(result->body,
+            "search: 英字検索の検索失敗<BR>SearchAlphaI()<BR>SubSearchWord<BR>\ncontent: ok\n");
+}
+
 // The program: it deletes the pools that earlier runs left behind before it serves, and says
 // where it serves.
 TEST_F(SitePagesTest, TheProgramDeletesLeftoverPoolsAndServesOnTheAddressItPrints) {
