@@ -21,6 +21,7 @@ namespace {
 thread_local long long tElapsedMs = -1;
 
 constexpr int kListenQueue = 1024;
+constexpr size_t kMostBodyBytes = 64 * 1024;
 
 std::string LowerAscii(std::string_view text) {
   std::string out(text);
@@ -209,6 +210,7 @@ void SiteHost::Impl::Dispatch(const httplib::Request& req, httplib::Response& re
     page = ErrorPage(500);
   }
   Send(page, res);
+  if (page.status == 405) res.set_header("Allow", "GET, HEAD, POST");
   tElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::steady_clock::now() - start)
                    .count();
@@ -240,6 +242,14 @@ SiteHost::SiteHost(HostOptions options, LogSink log)
   };
   server.Get(".*", dispatch);
   server.Post(".*", dispatch);
+  // The other methods get the 405 page, not the 404 of a page that is not there.
+  server.Put(".*", dispatch);
+  server.Patch(".*", dispatch);
+  server.Delete(".*", dispatch);
+  server.Options(".*", dispatch);
+  // No page takes a body beyond a form's; a larger one (of any type) is refused before it is
+  // read into memory.
+  server.set_payload_max_length(kMostBodyBytes);
   // Answers that httplib gives itself (an unreadable request, one too large, a method without
   // a handler) get the site's error page too.
   server.set_error_handler(
