@@ -36,20 +36,20 @@ struct Record {
   std::vector<std::vector<std::string>> modes;  // segments of mode 1, 2, ...
 };
 
-std::string Text(std::string_view spec) {
+std::string Text(std::string_view description) {
   std::string text;
-  for (char c : spec) text += kAlphabet[static_cast<unsigned char>(c) % kAlphabetSize];
+  for (char c : description) text += kAlphabet[static_cast<unsigned char>(c) % kAlphabetSize];
   return text;
 }
 
-std::vector<Record> Records(std::string_view spec, size_t modes, bool gaps) {
+std::vector<Record> Records(std::string_view description, size_t modes, bool gaps) {
   std::vector<Record> records;
   auto start = [&] {
     int32_t number = static_cast<int32_t>(records.size()) * (gaps ? 7 : 1) + 1;
     records.push_back({number, std::vector<std::vector<std::string>>(1, {""})});
   };
   start();
-  for (char c : spec) {
+  for (char c : description) {
     Record& r = records.back();
     switch (static_cast<uint8_t>(c)) {
       case kNewRecord:

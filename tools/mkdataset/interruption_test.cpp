@@ -97,9 +97,9 @@ TEST(MkdatasetInterruption, AStopSignalRemovesTheUnfinishedWorkAndKeepsTheOldDat
     int signal;
     const char* during;  // what the build has begun when the signal comes
   } kCases[] = {
-      {SIGINT, ".out.new-"},         // the staging directory
+      {SIGINT, ".out.new-"},  // the staging directory
       {SIGTERM, ".out.new-"},
-      {SIGHUP, "out.jsonl.tmp"},     // the temporary file of the source copy, at the end
+      {SIGHUP, "out.jsonl.tmp"},  // the temporary file of the source copy, at the end
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.signal);
@@ -134,7 +134,8 @@ TEST(MkdatasetInterruption, TheNextBuildRemovesWhatAKilledBuildLeft) {
   fs::create_directory(dir.Host(other));
 
   test_support::WriteFile(dir.Host("src.jsonl"),
-                          R"({"book": 1, "headword": "頭痛", "body": "<P>ずつう</P>"})" "\n");
+                          R"({"book": 1, "headword": "頭痛", "body": "<P>ずつう</P>"})"
+                          "\n");
   BuilderRun next(dir, {"--content-key", "Test1234", "src.jsonl", "out"});
   int status = next.Wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << next.Errors();
