@@ -7,11 +7,12 @@
 // class of each method split into its steps.
 //
 //   fulltext_bench [--synthetic N] [--rounds R] [--data DIR] [--rebuild] [--work DIR]
-//                  [--split CLASS]
+//                  [--split CLASS] [--loop CLASS N]
 //
 // --work puts the deployment, and so the work files, into DIR (on another file system, say)
 // in place of a directory beside the data set; DIR is made anew. --split also splits the class
-// named CLASS (as the report names it) into its steps.
+// named CLASS (as the report names it) into its steps. --loop runs the queries of CLASS N
+// times in turn and nothing else, for a profiler.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,6 +39,8 @@ struct Options {
   bool rebuild = false;
   std::string work;
   std::string split;
+  std::string loop;
+  long loopCount = 0;
 };
 
 Options ParseOptions(int argc, char** argv) {
@@ -60,10 +63,13 @@ Options ParseOptions(int argc, char** argv) {
       o.work = value();
     } else if (arg == "--split") {
       o.split = value();
+    } else if (arg == "--loop") {
+      o.loop = value();
+      o.loopCount = std::stol(value());
     } else {
       throw std::runtime_error("unknown option " + arg +
                                " (fulltext_bench [--synthetic N] [--rounds R] [--data DIR] "
-                               "[--rebuild] [--work DIR] [--split CLASS])");
+                               "[--rebuild] [--work DIR] [--split CLASS] [--loop CLASS N])");
     }
   }
   return o;
@@ -84,6 +90,21 @@ struct ClassResult {
   std::vector<long> hits;     // per query
 };
 
+// Runs the queries of the class named `name` `count` times in turn, timing nothing.
+int Loop(const std::vector<QueryClass>& mix, const std::string& name, long count) {
+  for (const QueryClass& c : mix) {
+    if (c.name != name) continue;
+    for (long i = 0; i < count; ++i) {
+      const bench::Query& q = c.queries[static_cast<size_t>(i) % c.queries.size()];
+      if (bench::HitCountOf(bench::CallQuery(c.method, q)) < 0) {
+        throw std::runtime_error("no result page for " + Describe(q));
+      }
+    }
+    return 0;
+  }
+  throw std::runtime_error("no class named \"" + name + "\"");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,6 +113,7 @@ int main(int argc, char** argv) {
     Setup setup = Prepare(BENCH_BUILD_DIR "/bin", BENCH_BUILD_DIR "/lib", options.data,
                           options.records, options.rebuild, options.work);
     const std::vector<QueryClass> mix = QueryMix(setup.root);
+    if (!options.loop.empty()) return Loop(mix, options.loop, options.loopCount);
 
     // A first round that is not counted: the indexes are mapped and the pages are faulted in.
     std::vector<ClassResult> results;
