@@ -65,8 +65,11 @@ bool WriteAll(win32::File& file, std::span<const int32_t> records) {
 
 namespace {
 
+// Pools are work files of one request, which nobody reads while they are written: a new one is
+// written in place, an old one goes aside (see ReplacingFile::Placement and ::Swap).
+constexpr auto kPoolPlacement = win32::ReplacingFile::Placement::kInPlaceWhenAbsent;
+
 bool WriteAndCommit(win32::ReplacingFile file, std::span<const int32_t> records) {
-  // Pools are work files of one request: the old one goes aside (see ReplacingFile::Swap).
   return file.IsOpen() && WriteAll(file.file(), records) &&
          file.Commit(win32::ReplacingFile::Swap::kAside);
 }
@@ -74,11 +77,11 @@ bool WriteAndCommit(win32::ReplacingFile file, std::span<const int32_t> records)
 }  // namespace
 
 bool ReplacePool(std::u16string_view path, std::span<const int32_t> records) {
-  return WriteAndCommit(win32::ReplacingFile::Create(path), records);
+  return WriteAndCommit(win32::ReplacingFile::Create(path, kPoolPlacement), records);
 }
 
 bool ReplacePoolA(std::string_view ansiPath, std::span<const int32_t> records) {
-  return WriteAndCommit(win32::ReplacingFile::CreateA(ansiPath), records);
+  return WriteAndCommit(win32::ReplacingFile::CreateA(ansiPath, kPoolPlacement), records);
 }
 
 Writer::Writer(win32::File& file)

@@ -48,8 +48,9 @@ bool AppendAll(win32::File& file, std::vector<int32_t>* records, uint64_t* lengt
 bool WriteAll(win32::File& file, std::span<const int32_t> records);
 
 // Replaces the pool file at `path` (Windows-style, or code page 932 for the A form) by one that
-// holds `records`, written with one write through win32::ReplacingFile, an old pool renamed
-// aside first (Swap::kAside: no reader looks at a request's pool while it is replaced). False,
+// holds `records`, written with one write through win32::ReplacingFile: straight into a new
+// file where none was (Placement::kInPlaceWhenAbsent), else beside an old pool that is renamed
+// aside first (Swap::kAside); no reader looks at a request's pool while it is written. False,
 // with the last error set, when that fails; whatever was at the path is then as it was.
 bool ReplacePool(std::u16string_view path, std::span<const int32_t> records);
 bool ReplacePoolA(std::string_view ansiPath, std::span<const int32_t> records);

@@ -402,7 +402,7 @@ std::u16string GatherFailure(int number, const char16_t* files) {
 
 // The common failure text: a description, its number and the error of the last outside call.
 bool IsCommonFailure(const std::u16string& text) {
-  return std::regex_match(win32::ToUtf8(text), std::regex("[A-Za-z/ ]+\\([0-9]+\\)[0-9]+"));
+  return std::regex_match(win32::ToUtf8(text), std::regex("[A-Za-z/ ]+\\(-?[0-9]+\\)[0-9]+"));
 }
 
 struct Failures {
@@ -410,15 +410,16 @@ struct Failures {
   int common = 0;                     // calls that ended with the common failure text
 };
 
-// `method` with `r` once for each rename of the request (the pool library writes every output
-// through one), that rename made to fail: the failure texts, each of which left no work file
-// behind (the common failure text leaves the request's files; they are cleared), and then,
-// with no rename left to fail, the page of a call without a fault.
-Failures FailuresOfEachRename(SearchCaller& caller, const char16_t* method, const Request& r) {
+// `method` with `r` once for each write of the request (the pool library writes every output
+// with one), that write made to fail: the failure texts, each of which left no work file
+// behind (the common failure text, which the engine's and the server's own writes end in,
+// leaves the request's files; they are cleared), and then, with no write left to fail, the
+// page of a call without a fault.
+Failures FailuresOfEachWrite(SearchCaller& caller, const char16_t* method, const Request& r) {
   const std::u16string page = caller.Search(method, r);
   Failures failures;
   for (int64_t n = 1;; ++n) {
-    win32::InjectedFault unwritable(win32::FileOperation::kRename, n, ENOSPC);
+    win32::InjectedFault unwritable(win32::FileOperation::kWrite, n, ENOSPC);
     std::u16string result = caller.Search(method, r);
     if (!unwritable.fired()) {
       EXPECT_EQ(result, page);
@@ -450,9 +451,9 @@ TEST_F(FullTextEndToEndTest, EachFailingPoolOperationOfTheWholeIndexSearchGivesI
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << &c - cases);
-    Failures failures = FailuresOfEachRename(*this, u"SearchTessaraI", c.request);
+    Failures failures = FailuresOfEachWrite(*this, u"SearchTessaraI", c.request);
     EXPECT_EQ(failures.steps, c.failures);
-    EXPECT_EQ(failures.common, 0);  // every rename of this search is the pool library's
+    EXPECT_GT(failures.common, 0);  // the word pools' writes
   }
 }
 
@@ -466,19 +467,17 @@ TEST_F(FullTextEndToEndTest, EachFailingPoolOperationOfThePerBookSearchGivesItsT
         GatherFailure(2, u"sid5_2tmp01_2.adp,sid5_2tmp02_2.adp"),
         GatherFailure(4, u"sid5_2tmp01_4.adp,sid5_2tmp02_4.adp"),
         GatherFailure(5, u"sid5_2tmp01_5.adp,sid5_2tmp02_5.adp"), WordsFailure(1), WordsFailure(7),
-        // SubAdrWords0 replaces SubAdrWords1's mTempAdp: the old pool goes aside, then the
-        // new one in, and either rename may fail.
-        WordsFailure(1, u"SubAdrWords0()<BR>"), WordsFailure(1, u"SubAdrWords0()<BR>"),
-        WordsFailure(7, u"SubAdrWords0()<BR>")}},
+        // SubAdrWords0 replaces SubAdrWords1's mTempAdp, written beside it with one write.
+        WordsFailure(1, u"SubAdrWords0()<BR>"), WordsFailure(7, u"SubAdrWords0()<BR>")}},
       {InBooks(Words(u"", u"", kZ, u"OR", u"OR"), {5}),
        {GatherFailure(3, u"sid5_2tmp05_3.adp"), GatherFailure(6, u"sid5_2tmp05_6.adp"),
         WordsFailure(4), WordsFailure(4, u"SubAdrWords0()<BR>")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "row " << &c - cases);
-    // The server's own replacements (the converted pools, the copies, the sort) fail with the
-    // common failure text.
-    EXPECT_EQ(FailuresOfEachRename(*this, u"SearchTessaraI0", c.request).steps, c.failures);
+    // The engine's and the server's own writes (the word pools, the converted pools, the
+    // copies, the sort) fail with the common failure text.
+    EXPECT_EQ(FailuresOfEachWrite(*this, u"SearchTessaraI0", c.request).steps, c.failures);
   }
 }
 

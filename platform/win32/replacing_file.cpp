@@ -90,23 +90,32 @@ void ReplacingFile::Discard() {
   SetLastError(error);
 }
 
-ReplacingFile ReplacingFile::Create(std::u16string_view path) {
+ReplacingFile ReplacingFile::Create(std::u16string_view path, Placement placement) {
   std::string host;
   if (!HostPath(path, &host)) return ReplacingFile();
-  return CreateHost(std::move(host));
+  return CreateHost(std::move(host), placement);
 }
 
-ReplacingFile ReplacingFile::CreateA(std::string_view ansiPath) {
+ReplacingFile ReplacingFile::CreateA(std::string_view ansiPath, Placement placement) {
   std::string host;
   if (!HostPathA(ansiPath, &host)) return ReplacingFile();
-  return CreateHost(std::move(host));
+  return CreateHost(std::move(host), placement);
 }
 
-ReplacingFile ReplacingFile::CreateHost(std::string hostPath) {
+ReplacingFile ReplacingFile::CreateHost(std::string hostPath, Placement placement) {
   ReplacingFile replacing;
   if (hostPath.empty()) {
     SetLastError(ENOENT);
     return replacing;
+  }
+  if (placement == Placement::kInPlaceWhenAbsent) {
+    replacing.file_ = File::OpenHost(hostPath, Access::kReadWrite, Disposition::kCreateNew);
+    if (replacing.file_.IsOpen()) {
+      replacing.temporary_ = hostPath;
+      replacing.target_ = std::move(hostPath);
+      return replacing;
+    }
+    if (GetLastError() != EEXIST) return replacing;
   }
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string temporary = hostPath + TemporarySuffix();
@@ -129,6 +138,10 @@ bool ReplacingFile::Commit(Swap swap) {
   if (!file_.Close()) {
     Discard();
     return false;
+  }
+  if (temporary_ == target_) {  // written in place
+    temporary_.clear();
+    return true;
   }
   // Only a plain file goes aside: a directory at the target makes the rename fail, as it must.
   std::string aside;

@@ -27,12 +27,23 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  // Creates an empty temporary file, open for reading and writing, beside the target (by
+  // Where the new content is written until Commit.
+  enum class Placement {
+    // Under a temporary name beside the target.
+    kBeside,
+    // Into the target itself when nothing is at its path (the file is created exclusively, so
+    // no link is followed): a reader may find it incomplete until Commit, and a failure removes
+    // it. Where something is at the path, as kBeside. For the short-lived work files of a
+    // request, which nobody reads meanwhile: it saves the rename.
+    kInPlaceWhenAbsent,
+  };
+
+  // Creates an empty file, open for reading and writing, where `placement` says (by
   // Windows-style, code page 932 or host path). Not open (IsOpen() false, last error set)
   // when it cannot be created; nothing is created then.
-  static ReplacingFile Create(std::u16string_view path);
-  static ReplacingFile CreateA(std::string_view ansiPath);
-  static ReplacingFile CreateHost(std::string hostPath);
+  static ReplacingFile Create(std::u16string_view path, Placement placement = Placement::kBeside);
+  static ReplacingFile CreateA(std::string_view ansiPath, Placement placement = Placement::kBeside);
+  static ReplacingFile CreateHost(std::string hostPath, Placement placement = Placement::kBeside);
 
   bool IsOpen() const { return file_.IsOpen(); }
   // The temporary file, for writing the new content.
@@ -53,16 +64,17 @@ class ReplacingFile {
     kAside,
   };
 
-  // Closes the temporary file and puts it in place of the target, replacing an existing file.
-  // False, with the last error set, when a step fails (or nothing is open): the temporary
-  // file is then removed and the target is as it was (with kAside, should even putting the old
-  // file back fail, it is whole under a name beside the target). Either way the object is done.
+  // Closes the temporary file and puts it in place of the target, replacing an existing file
+  // (a file written in place is only closed). False, with the last error set, when a step
+  // fails (or nothing is open): the temporary file is then removed and the target is as it was
+  // (with kAside, should even putting the old file back fail, it is whole under a name beside
+  // the target). Either way the object is done.
   bool Commit(Swap swap = Swap::kOnto);
 
  private:
   void Discard();
   std::string target_;
-  std::string temporary_;
+  std::string temporary_;  // the target itself when written in place
   File file_;
 };
 

@@ -115,6 +115,45 @@ TEST(ReplacingFileTest, ASwapAsideReplacesAPlainFileAndEveryFailureKeepsIt) {
   EXPECT_EQ(Names(dir), (std::set<std::string>{"d", "t"}));
 }
 
+TEST(ReplacingFileTest, InPlaceWhenAbsentWritesANewTargetItselfAndElseGoesBeside) {
+  constexpr auto kInPlace = ReplacingFile::Placement::kInPlaceWhenAbsent;
+  TempDir dir;
+  {
+    InjectedFault renames(FileOperation::kRename, INT64_MAX, EIO);
+    ReplacingFile file = ReplacingFile::CreateHost(dir.Host("t"), kInPlace);
+    ASSERT_TRUE(file.Write("first", 5));
+    EXPECT_EQ(Names(dir), std::set<std::string>{"t"});  // no temporary name
+    ASSERT_TRUE(file.Commit(ReplacingFile::Swap::kAside));
+    EXPECT_EQ(renames.calls(), 0);
+  }
+  EXPECT_EQ(ReadFile(dir.Host("t")), "first");
+
+  {  // a file there: written beside it and swapped in
+    ReplacingFile file = ReplacingFile::CreateHost(dir.Host("t"), kInPlace);
+    ASSERT_TRUE(file.Write("second", 6));
+    EXPECT_EQ(ReadFile(dir.Host("t")), "first");
+    ASSERT_TRUE(file.Commit(ReplacingFile::Swap::kAside));
+  }
+  EXPECT_EQ(ReadFile(dir.Host("t")), "second");
+
+  std::filesystem::remove(dir.Host("t"));
+  {  // a failed write leaves nothing behind
+    InjectedFault fault(FileOperation::kWrite, 1, ENOSPC);
+    ReplacingFile file = ReplacingFile::CreateHost(dir.Host("t"), kInPlace);
+    ASSERT_TRUE(file.IsOpen());
+    EXPECT_FALSE(file.Write("lost", 4));
+  }
+  EXPECT_TRUE(Names(dir).empty());
+
+  // A link is never followed: the one at the path is replaced by the new file.
+  std::filesystem::create_symlink(dir.Host("elsewhere"), dir.Host("link"));
+  ReplacingFile file = ReplacingFile::CreateHost(dir.Host("link"), kInPlace);
+  ASSERT_TRUE(file.Write("x", 1));
+  ASSERT_TRUE(file.Commit(ReplacingFile::Swap::kAside));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir.Host("link")));
+  EXPECT_EQ(Names(dir), std::set<std::string>{"link"});
+}
+
 TEST(ReplacingFileTest, WritersOfOneTargetInManyThreadsNeverShareATemporary) {
   TempDir dir;
   std::vector<std::thread> threads;
