@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "platform/win32/fault_injection.h"
 #include "platform/win32/file.h"
@@ -105,12 +106,33 @@ bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern) {
   return p == pattern.size();
 }
 
+namespace {
+
+// The characters a name must begin with to match `pattern`, as host bytes: the pattern's ASCII
+// characters before its first wildcard. An entry's name is decoded from UTF-8 only once its
+// bytes begin so; a byte sequence that is no ASCII never decodes to an ASCII character.
+std::string_view LiteralAsciiPrefix(std::u16string_view pattern, std::string* storage) {
+  storage->clear();
+  for (char16_t c : pattern) {
+    if (c == u'*' || c == u'?' || c >= 0x80) break;
+    storage->push_back(static_cast<char>(c));
+  }
+  return *storage;
+}
+
+}  // namespace
+
 bool DeleteMatchingFiles(std::u16string_view pattern, bool force) {
   size_t cut = pattern.find_last_of(u"\\/");
   std::u16string_view directory =
       cut == std::u16string_view::npos ? std::u16string_view() : pattern.substr(0, cut + 1);
   std::u16string_view namePattern =
       cut == std::u16string_view::npos ? pattern : pattern.substr(cut + 1);
+  return DeleteMatchingFilesIn(directory, {namePattern}, force);
+}
+
+bool DeleteMatchingFilesIn(std::u16string_view directory,
+                           std::initializer_list<std::u16string_view> namePatterns, bool force) {
   std::string hostDirectory;
   if (!HostPath(directory.empty() ? std::u16string_view(u".\\") : directory, &hostDirectory)) {
     return false;
@@ -118,11 +140,24 @@ bool DeleteMatchingFiles(std::u16string_view pattern, bool force) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(hostDirectory.c_str()), ::closedir);
   if (!dir) return FailFromErrno();
 
+  std::vector<std::string> storage(namePatterns.size());
+  std::vector<std::string_view> prefixes;
+  for (std::u16string_view pattern : namePatterns) {
+    prefixes.push_back(LiteralAsciiPrefix(pattern, &storage[prefixes.size()]));
+  }
   bool matched = false;
   uint32_t firstError = 0;
   while (dirent* entry = ::readdir(dir.get())) {
-    std::u16string name = WindowsPath(entry->d_name);
-    if (!MatchesWildcard(name, namePattern)) continue;
+    const std::string_view hostName(entry->d_name);
+    bool matches = false;
+    size_t i = 0;
+    for (std::u16string_view pattern : namePatterns) {
+      if (hostName.starts_with(prefixes[i++]) && MatchesWildcard(WindowsPath(hostName), pattern)) {
+        matches = true;
+        break;
+      }
+    }
+    if (!matches) continue;
     struct stat st;
     if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(st.st_mode)) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,11 @@ bool MoveFileReplacing(std::u16string_view from, std::u16string_view to);
 // is not deleted unless `force` is set, and the call then fails with EACCES after deleting
 // the rest. Wildcards in the directory part are not expanded.
 bool DeleteMatchingFiles(std::u16string_view pattern, bool force);
+// DeleteMatchingFiles of several name patterns (no directory part) in `directory` (ending in
+// "\", or empty for the current one), read once: a file goes when it matches any of them. Fails
+// with ENOENT only when nothing matches any pattern.
+bool DeleteMatchingFilesIn(std::u16string_view directory,
+                           std::initializer_list<std::u16string_view> namePatterns, bool force);
 
 // True when `name` matches the wildcard `pattern` as DeleteMatchingFiles matches them.
 bool MatchesWildcard(std::u16string_view name, std::u16string_view pattern);

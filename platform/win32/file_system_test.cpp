@@ -76,5 +76,22 @@ TEST(FileSystemTest, DeleteMatchingLeavesReadOnlyFilesAndReportsNoMatch) {
   EXPECT_FALSE(Exists(dir.Host("sid1_ro.adp")));
 }
 
+TEST(FileSystemTest, DeleteMatchingInOneDirectoryTakesEveryPatternsFiles) {
+  TempDir dir;
+  const char* names[] = {"sid1_a.adp",        "sid1.adp",      "sid12.adp", "sid1x.adp",
+                         "sid\xC3\xA9_a.adp", "sid\xFF_a.adp", "other"};
+  for (const char* name : names) WriteFile(dir.Host(name), "x");
+  EXPECT_TRUE(
+      DeleteMatchingFilesIn(dir.Windows(), {u"sid1_*", u"sid1.adp", u"sid\u00E9_*"}, false));
+  for (const char* name : names) {
+    const std::string n = name;
+    SCOPED_TRACE(n);
+    const bool deleted = n == "sid1_a.adp" || n == "sid1.adp" || n == "sid\xC3\xA9_a.adp";
+    EXPECT_EQ(Exists(dir.Host(name)), !deleted);
+  }
+  EXPECT_FALSE(DeleteMatchingFilesIn(dir.Windows(), {u"sid1_*", u"sid1.adp"}, false));
+  EXPECT_EQ(GetLastError(), uint32_t{ENOENT});
+}
+
 }  // namespace
 }  // namespace win32

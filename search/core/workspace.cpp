@@ -124,10 +124,10 @@ void Search::SubInitPath() {
 
 // Deletes this request's own work files: every name of the request begins with
 // "sid" + id + "_" or is "sid" + id + ".adp", so the files of a session whose id merely
-// begins with this one's are left alone. Failures are ignored: nothing may have been written.
+// begins with this one's are left alone. Both patterns are matched in one reading of the work
+// directory. Failures are ignored: nothing may have been written.
 void Search::SubSidAdpDelete() {
-  win32::DeleteMatchingFiles(mWorkDir + u"sid" + mSid + u"_*", false);
-  win32::DeleteMatchingFiles(mWorkDir + u"sid" + mSid + u".adp", false);
+  win32::DeleteMatchingFilesIn(mWorkDir, {u"sid" + mSid + u"_*", u"sid" + mSid + u".adp"}, false);
 }
 
 com::Variant Search::SubRequestEpilogue() {
