@@ -52,8 +52,9 @@ int OpenDescriptor(const std::string& host, Access access, Disposition dispositi
     FailFromErrno();
     return -1;
   }
+  // A directory opens only for reading (for writing the host refuses it with EISDIR).
   struct stat st;
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (access == Access::kRead && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     SetLastError(EISDIR);
     return -1;
