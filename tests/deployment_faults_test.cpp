@@ -318,10 +318,11 @@ TEST(FullDiskTest, ADiskThatFillsAtAnyWriteLeavesOnlyTheRequestsFiles) {
 }
 
 TEST(FullDiskTest, ARenameThatFailsAnywhereLeavesOnlyTheRequestsFiles) {
-  // The engine and the B-tree library write their pools in place: the alphabetic and headword
-  // searches rename nothing.
-  ExpectEachFailureToLeaveOnlyTheRequestsFiles({kWholeIndex, kHeadwords, kPerBook, kDrug},
-                                               win32::FileOperation::kRename, EIO, false);
+  // Every new pool is written straight into its file: only a pool that replaces one of the
+  // same request renames, which the per-book search does (its second combination's mTempAdp,
+  // its copies and its sort); the other searches rename nothing.
+  ExpectEachFailureToLeaveOnlyTheRequestsFiles({kPerBook}, win32::FileOperation::kRename, EIO,
+                                               false);
 }
 
 // --- Outside libraries missing or lacking an export ---
