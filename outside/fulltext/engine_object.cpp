@@ -2,7 +2,10 @@
 // writing of the address pool.
 #include "outside/fulltext/engine_object.h"
 
+#include <memory>
+#include <mutex>
 #include <new>
+#include <utility>
 
 #include "bindings/address_pool_format.h"
 #include "outside/fulltext/index_writer.h"
@@ -51,6 +54,67 @@ HRESULT WritePool(const char* workDirectory, const char* poolName,
   return S_OK;
 }
 
+// The buffers of lookups that are done, for the next lookups of any instance and thread: at
+// most kKeptBuffers sets, each at most kLargestKeptSet bytes (a larger set, left by a key of
+// unusually many hits or places, is freed). One process-wide shelf under a lock, taken twice
+// per lookup, so that the memory kept does not grow with the number of threads.
+constexpr size_t kKeptBuffers = 4;
+constexpr size_t kLargestKeptSet = size_t{64} << 20;
+
+template <class Vector>
+size_t BytesOf(const Vector& v) {
+  return v.capacity() * sizeof(typename Vector::value_type);
+}
+
+class BufferShelf {
+ public:
+  BufferShelf() { kept_.reserve(kKeptBuffers); }  // Give, called by a destructor, never allocates
+
+  std::unique_ptr<LookupBuffers> Take() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (!kept_.empty()) {
+        std::unique_ptr<LookupBuffers> buffers = std::move(kept_.back());
+        kept_.pop_back();
+        return buffers;
+      }
+    }
+    return std::make_unique<LookupBuffers>();
+  }
+
+  // Keeps `buffers` unless the shelf is full or they are too large (then they are freed).
+  void Give(std::unique_ptr<LookupBuffers> buffers) {
+    const size_t bytes = BytesOf(buffers->hits) + BytesOf(buffers->scratch.places) +
+                         BytesOf(buffers->scratch.ordinals);
+    if (bytes > kLargestKeptSet) return;
+    std::lock_guard<std::mutex> hold(lock_);
+    if (kept_.size() < kKeptBuffers) kept_.push_back(std::move(buffers));
+  }
+
+ private:
+  std::mutex lock_;
+  std::vector<std::unique_ptr<LookupBuffers>> kept_;
+};
+
+// The library's shelf, freed when the library is unloaded.
+BufferShelf& Shelf() {
+  static BufferShelf shelf;
+  return shelf;
+}
+
+// A set of buffers from the shelf for one lookup, given back when it is done.
+class BorrowedBuffers {
+ public:
+  BorrowedBuffers() : buffers_(Shelf().Take()) {}
+  ~BorrowedBuffers() { Shelf().Give(std::move(buffers_)); }
+  BorrowedBuffers(const BorrowedBuffers&) = delete;
+  BorrowedBuffers& operator=(const BorrowedBuffers&) = delete;
+  LookupBuffers& operator*() { return *buffers_; }
+
+ private:
+  std::unique_ptr<LookupBuffers> buffers_;
+};
+
 }  // namespace
 
 bool IsIndexName(std::string_view name) {
@@ -85,13 +149,16 @@ HRESULT FullTextEngine::FindWord(char* dataDirectory, char* indexName, char* wor
     return E_POINTER;
   }
   try {
-    Status status = Lookup(dataDirectory, indexName, key, mode);
+    BorrowedBuffers borrowed;
+    LookupBuffers& buffers = *borrowed;
+    Status status = Lookup(dataDirectory, indexName, key, mode, &buffers);
+    HRESULT hr = S_OK;
     if (status != kOk) {
       *hitCount = status;
-      return S_OK;
+    } else {
+      hr = WritePool(workDirectory, poolName, buffers.hits);
+      if (SUCCEEDED(hr)) *hitCount = static_cast<LONG>(buffers.hits.size());
     }
-    HRESULT hr = WritePool(workDirectory, poolName, hits_);
-    if (SUCCEEDED(hr)) *hitCount = static_cast<LONG>(hits_.size());
     return hr;
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
@@ -101,7 +168,7 @@ HRESULT FullTextEngine::FindWord(char* dataDirectory, char* indexName, char* wor
 }
 
 Status FullTextEngine::Lookup(const char* dataDirectory, const char* indexName, const char* key,
-                              SHORT mode) {
+                              SHORT mode, LookupBuffers* buffers) {
   if (!IsIndexName(indexName)) return kBadIndexName;
   LookupKey parsed;
   Status status = ParseKey(key, &parsed);
@@ -114,7 +181,7 @@ Status FullTextEngine::Lookup(const char* dataDirectory, const char* indexName, 
     if (status != kOk) return status;
     it = indexes_.emplace(path, std::move(index)).first;
   }
-  return it->second->index.Find(mode, key, &hits_, &scratch_);
+  return it->second->index.Find(mode, key, &buffers->hits, &buffers->scratch);
 }
 
 }  // namespace fulltext

@@ -1,7 +1,8 @@
 // FullTextEngine, the COM object behind IFullTextEngine (bindings/full_text_engine.h), served by
 // libFullTextEngine.so. An instance keeps every index it opened (shared through the process's
-// index cache) until it is released, so a request's lookups reuse the mappings. Apartment
-// model: one thread at a time per instance; any number of instances in any threads.
+// index cache) until it is released, so a request's lookups reuse the mappings; the buffers of
+// finished lookups are kept process-wide for the next ones. Apartment model: one thread at a
+// time per instance; any number of instances in any threads.
 //
 // FindWord's outcomes:
 //   S_OK, *hitCount >= 0  the hits, ascending record numbers without duplicates, were written
@@ -40,6 +41,13 @@
 
 namespace fulltext {
 
+// The buffers of one lookup: the hits and the lookup's scratch, kept from one lookup to the
+// next for the memory they have touched.
+struct LookupBuffers {
+  std::vector<int32_t> hits;
+  LookupScratch scratch;
+};
+
 class FullTextEngine final : public com::UnknownObject<FullTextEngine, IFullTextEngine> {
  public:
   FullTextEngine() = default;
@@ -54,12 +62,11 @@ class FullTextEngine final : public com::UnknownObject<FullTextEngine, IFullText
  private:
   friend class com::UnknownObject<FullTextEngine, IFullTextEngine>;  // deletes it
   ~FullTextEngine() = default;
-  // Finds the hits into hits_; returns kOk or the failing status.
-  Status Lookup(const char* dataDirectory, const char* indexName, const char* key, SHORT mode);
+  // Finds the hits into *hits; returns kOk or the failing status.
+  Status Lookup(const char* dataDirectory, const char* indexName, const char* key, SHORT mode,
+                LookupBuffers* buffers);
 
   std::map<std::string, std::shared_ptr<const OpenIndex>> indexes_;  // by Shift-JIS path
-  std::vector<int32_t> hits_;  // kept between lookups for its capacity
-  LookupScratch scratch_;      // likewise
 };
 
 // True for a name of one or more ASCII letters, digits and "_".
