@@ -504,13 +504,15 @@ bool Index::RecordNumbers(const uint32_t* ordinals, size_t count,
   if (ordinals != reinterpret_cast<const uint32_t*>(hits->data())) hits->resize(count);
   int32_t* out = hits->data();
   if (consecutive_) {
-    uint32_t previous = 0;
-    bool valid = true;
+    if (count == 0) return true;
+    // Strictly ascending and the last below the count: every ordinal is a record's. Two plain
+    // passes, which the compiler turns into vector code.
+    uint32_t descents = 0;
+    for (size_t i = 1; i < count; ++i) descents |= ordinals[i] <= ordinals[i - 1];
+    const bool valid = descents == 0 && ordinals[count - 1] < recordCount_;
+    const uint32_t first = static_cast<uint32_t>(firstRecord_);
     for (size_t i = 0; i < count; ++i) {
-      uint32_t o = ordinals[i];
-      valid &= o < recordCount_ && (i == 0 || o > previous);
-      previous = o;
-      out[i] = firstRecord_ + static_cast<int32_t>(o & INT32_MAX);
+      out[i] = static_cast<int32_t>(first + (ordinals[i] & INT32_MAX));
     }
     return valid;
   }

@@ -2,7 +2,9 @@
 #include "outside/fulltext/posting_list.h"
 
 #include <bit>
+#include <cstring>
 
+#include "outside/bit_positions.h"
 #include "outside/fulltext/index_format.h"
 #include "outside/fulltext/varint.h"
 
@@ -102,20 +104,33 @@ bool PostingList::Decode(Ordinals* out) const {
 
 bool PostingList::DecodeBitmap(Ordinals* out) const {
   size_t start = out->size();
-  out->resize(start + count_);
+  // Room for the eight positions a byte stores at once past the last one.
+  out->resize(start + count_ + 8);
   uint32_t* sink = out->data() + start;
   uint32_t found = 0;
   size_t bytes = static_cast<size_t>(end_ - body_);
   for (size_t at = 0; at < bytes; at += 8) {
     uint64_t word = 0;
     std::memcpy(&word, body_ + at, bytes - at < 8 ? bytes - at : 8);
-    if (static_cast<uint32_t>(std::popcount(word)) > count_ - found) return false;
-    uint32_t base = static_cast<uint32_t>(at * 8);
+    if (word == 0) continue;
+    const uint64_t counts = bit_positions::ByteCounts(word);
+    const uint32_t bits = bit_positions::TotalOf(counts);
+    if (bits > count_ - found) return false;
+    const uint32_t base = static_cast<uint32_t>(at * 8);
+    if (bits > 8) {
+      for (uint32_t byte = 0; byte < 8; ++byte) {
+        bit_positions::StoreBytePositions(static_cast<uint32_t>(word >> 8 * byte & 0xFF),
+                                          base + 8 * byte, sink + found);
+        found += bit_positions::CountOfByte(counts, byte);
+      }
+      continue;
+    }
     while (word != 0) {
       sink[found++] = base + static_cast<uint32_t>(std::countr_zero(word));
       word &= word - 1;
     }
   }
+  out->resize(start + found);
   if (found != count_) return false;
   return sink[found - 1] < recordCount_;
 }
