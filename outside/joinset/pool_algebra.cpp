@@ -9,6 +9,8 @@
 #include <limits>
 #include <utility>
 
+#include "outside/bit_positions.h"
+
 namespace joinset {
 namespace {
 
@@ -56,10 +58,65 @@ size_t GallopTo(Records pool, size_t from, int32_t x) {
 
 // A pool this many times larger than the other is galloped through instead of merged.
 constexpr size_t kGallopRatio = 16;
+// A pool of at most one run of consecutive records for this many records of the other is
+// intersected run by run.
+constexpr size_t kRunRatio = 32;
+
+// A run: the records low, low + 1, ..., high, each at least once.
+struct Run {
+  int32_t low, high;
+};
+
+// The runs of ascending `pool` (a record equal to the one before it or one above continues a
+// run) into *runs, when there are at most `most`; false as soon as there are more.
+bool RunsOf(Records pool, size_t most, std::vector<Run>* runs) {
+  runs->clear();
+  if (pool.empty()) return true;
+  Run run{pool[0], pool[0]};
+  for (int32_t x : pool.subspan(1)) {
+    if (int64_t{x} - run.high > 1) {
+      if (runs->size() == most) return false;
+      runs->push_back(run);
+      run.low = x;
+    }
+    run.high = x;
+  }
+  if (runs->size() == most) return false;
+  runs->push_back(run);
+  return true;
+}
+
+// The records of `pool` inside the runs, ascending and each once: per run, the stretch of the
+// pool it spans, found by galloping from the previous one.
+size_t IntersectByRuns(const std::vector<Run>& runs, Records pool, int32_t* out) {
+  size_t n = 0, j = 0;
+  int64_t last = kBeforeAll;
+  for (const Run& run : runs) {
+    j = GallopTo(pool, j, run.low);
+    const size_t end = run.high == std::numeric_limits<int32_t>::max()
+                           ? pool.size()
+                           : GallopTo(pool, j, run.high + 1);
+    // A branch, not AppendDistinct's store ahead: out has room for the records kept only,
+    // and duplicates are rare.
+    for (int32_t x : pool.subspan(j, end - j)) {
+      if (x != last) out[n++] = x;
+      last = x;
+    }
+    j = end;
+    if (j == pool.size()) break;
+  }
+  return n;
+}
 
 size_t IntersectTwo(Records small, Records large, int32_t* out) {
   size_t n = 0;
   int64_t last = kBeforeAll;
+  if (large.size() / kGallopRatio <= small.size()) {
+    // Pools of whole books and other ranges are runs of consecutive records.
+    std::vector<Run> runs;
+    if (RunsOf(small, large.size() / kRunRatio, &runs)) return IntersectByRuns(runs, large, out);
+    if (RunsOf(large, small.size() / kRunRatio, &runs)) return IntersectByRuns(runs, small, out);
+  }
   if (large.size() / kGallopRatio > small.size()) {
     size_t j = 0;
     for (int32_t x : small) {
@@ -91,14 +148,24 @@ int LowestBit(uint64_t bits) {
 }
 
 // Appends `first` + the position of every set bit of `bits` to out[n..] in ascending order and
-// returns the new n. Most words of a sparse bitmap hold no bit or one, so the first two are
-// stored unconditionally (out needs room for two records past the last) and counted
-// arithmetically: a branch on them would be mispredicted often.
+// returns the new n; out needs room for eight records past the last. Most words of a sparse
+// bitmap hold no bit or one, so the first two are stored unconditionally and counted
+// arithmetically: a branch on them would be mispredicted often. A word with many bits goes a
+// byte at a time: the positions of a byte's bits are stored as one vector of eight, of which
+// as many count as the byte has bits.
 size_t ReadOutWord(uint64_t bits, int32_t first, int32_t* out, size_t n) {
   // unsigned, since a position stored for nothing may lie past the largest int32_t
-  auto record = [first](uint64_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(first) + LowestBit(b));
-  };
+  const uint32_t base = static_cast<uint32_t>(first);
+  const uint64_t counts = bit_positions::ByteCounts(bits);
+  if (bit_positions::TotalOf(counts) > 8) {
+    for (uint32_t byte = 0; byte < 8; ++byte) {
+      bit_positions::StoreBytePositions(static_cast<uint32_t>(bits >> 8 * byte & 0xFF),
+                                        base + 8 * byte, out + n);
+      n += bit_positions::CountOfByte(counts, byte);
+    }
+    return n;
+  }
+  auto record = [base](uint64_t b) { return static_cast<int32_t>(base + LowestBit(b)); };
   uint64_t second = bits & (bits - 1);
   out[n] = record(bits);
   out[n + 1] = record(second);
@@ -179,6 +246,28 @@ bool BitmapPays(std::span<const Records> pools, size_t total) {
   return high >= low && static_cast<uint64_t>(high - low) / 64 <= total * levels;
 }
 
+// The union of pools whose ranges do not overlap (such as the pools of whole books): each
+// pool's records in turn, by the order of their ranges. Returns false, writing nothing, when
+// two ranges overlap.
+bool UnionOfDisjoint(std::span<const Records> pools, size_t total, Pool* out) {
+  std::vector<Records> byStart;
+  for (Records p : pools) {
+    if (!p.empty()) byStart.push_back(p);
+  }
+  std::sort(byStart.begin(), byStart.end(),
+            [](Records a, Records b) { return a.front() < b.front(); });
+  for (size_t i = 1; i < byStart.size(); ++i) {
+    if (byStart[i - 1].back() >= byStart[i].front()) return false;
+  }
+  Pool result(total);
+  size_t n = 0;
+  int64_t last = kBeforeAll;
+  for (Records p : byStart) n = AppendDistinct(p, result.data(), n, last);
+  result.Resize(n);
+  *out = std::move(result);
+  return true;
+}
+
 }  // namespace
 
 void MakeAscending(Pool& pool) {
@@ -198,8 +287,9 @@ Pool Union(std::span<const Records> pools) {
   if (pools.size() == 1) return Distinct(pools[0]);
   size_t total = 0;
   for (Records p : pools) total += p.size();
+  if (Pool disjoint; UnionOfDisjoint(pools, total, &disjoint)) return disjoint;
   if (!BitmapPays(pools, total)) return UnionByMerging(pools, total);
-  Pool out(total + 2);  // ReadOutWord stores up to two records past the last
+  Pool out(total + 8);  // ReadOutWord stores up to eight records past the last
   out.Resize(UnionByBitmap(pools, out.data()));
   return out;
 }

@@ -68,11 +68,15 @@ TEST_F(KxStdAddressXTest, MatchesASetReferenceOnRandomPools) {
   std::mt19937 random(2024);
   // Dense pools are combined through a bitmap, sparse ones by merging; clusters far apart
   // make the bitmap skip empty stretches, and the extremes test the ends of the int32 range.
+  // Pools of runs of consecutive records (books) are intersected run by run, and pools whose
+  // ranges do not overlap are united one after the other.
+  enum Kind { kScattered, kRuns, kApart };  // kApart: pool p within interval p only
   const struct {
     size_t pools;
     std::vector<size_t> sizes;  // cycled through the pools
     std::vector<Interval> intervals;
     bool sorted;
+    Kind kind = kScattered;
   } shapes[] = {
       {1, {500}, {{-300, 300}}, true},
       {1, {500}, {{-300, 300}}, false},
@@ -91,6 +95,17 @@ TEST_F(KxStdAddressXTest, MatchesASetReferenceOnRandomPools) {
       {3, {1000, 5, 3000}, {{kMin, kMax}}, true},
       {12, {300}, {{kMin, kMax}}, false},
       {12, {300}, {{kMin, kMin + 10}, {kMax - 10, kMax}}, true},
+      {2, {3000, 200000}, {{0, 1000000}}, true, kRuns},
+      {3, {4000, 5000, 3000}, {{0, 100000}, {kMax - 9000, kMax}}, true, kRuns},
+      {2, {3000, 100000}, {{0, 1000000}}, false, kRuns},
+      {4, {1000}, {{0, 999}, {1000, 1999}, {5000, 9999}, {2000, 4999}}, true, kApart},
+      {3, {1000}, {{0, 999}, {999, 1999}, {kMax - 999, kMax}}, true, kApart},
+      {12, {500, 0}, {{kMin, kMin + 499}, {0, 600}, {700, 900}, {kMax - 499, kMax}}, false, kApart},
+      {6,
+       {500, 0},
+       {{kMin, kMin + 499}, {0, 600}, {700, 900}, {1000, 1500}, {2000, 2600}, {kMax - 499, kMax}},
+       false,
+       kApart},
   };
   for (const auto& shape : shapes) {
     std::uniform_int_distribution<size_t> pick(0, shape.intervals.size() - 1);
@@ -98,9 +113,23 @@ TEST_F(KxStdAddressXTest, MatchesASetReferenceOnRandomPools) {
     std::string list;
     for (size_t p = 0; p < shape.pools; ++p) {
       Records pool(shape.sizes[p % shape.sizes.size()]);
-      for (int32_t& r : pool) {
-        Interval in = shape.intervals[pick(random)];
-        r = std::uniform_int_distribution<int32_t>(in.low, in.high)(random);
+      if (shape.kind == kRuns) {
+        // Runs of up to 1000 consecutive records, some of them twice.
+        for (size_t i = 0; i < pool.size();) {
+          Interval in = shape.intervals[pick(random)];
+          int32_t start = std::uniform_int_distribution<int32_t>(in.low, in.high)(random);
+          size_t length = std::min<size_t>(pool.size() - i, 1 + random() % 1000);
+          for (size_t k = 0; k < length; ++k, ++i) {
+            pool[i] = start;
+            if (start < in.high && random() % 8 != 0) ++start;
+          }
+        }
+      } else {
+        for (int32_t& r : pool) {
+          Interval in =
+              shape.intervals[shape.kind == kApart ? p % shape.intervals.size() : pick(random)];
+          r = std::uniform_int_distribution<int32_t>(in.low, in.high)(random);
+        }
       }
       if (shape.sorted) std::sort(pool.begin(), pool.end());
       std::string name = "pool" + std::to_string(p) + ".adr";
