@@ -251,7 +251,7 @@ std::string SizeTable(const RunFigures& run, std::string* losses) {
   }
   if (rows.size() < 2) return out;
   out +=
-      "\nGrowth from one size to the next (the later median over the earlier):\n\n| records | "
+      "\nGrowth from one size to the next (the later median over the earlier):\n\n| sizes | "
       "records | hits (mix) | ours | fts5 | groonga | ours: rare keys | book pools |\n"
       "|---|---:|---:|---:|---:|---:|---:|---:|\n";
   for (size_t i = 1; i < rows.size(); ++i) {
