@@ -537,11 +537,11 @@ SizeRun RunSize(const Options& options, size_t records, const std::string& deplo
   }
   *mismatches += differ;
 
-  char first[256];
+  char first[320];
   std::snprintf(first, sizeof first,
-                "At %zu records our first lookup in the process (opening the index) took %.1f ms "
-                "and our first whole search (the object, the words, the HTML) %.1f ms; neither is "
-                "in the figures.",
+                "At %zu records our first lookup in its index (opening it; at the first size also "
+                "loading the engine) took %.1f ms and our first whole search (the object, the "
+                "words, the HTML) %.1f ms; neither is in the figures.",
                 records, firstLookupMs, size.firstSearchMs);
   run.notes.push_back(first);
   if (!missing.empty()) {
