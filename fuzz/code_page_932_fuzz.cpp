@@ -15,41 +15,13 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/win32/code_page.h"
 #include "platform/win32/code_page_932_kernels.h"
-
-namespace win32 {
-namespace {
-
-#include "platform/win32/code_page_932_table.inc"
-
-}  // namespace
-}  // namespace win32
+#include "platform/win32/code_page_932_table_walk.h"
 
 namespace {
 
 using fuzz::Require;
 using win32::cp932::Decoder;
-
-// The text of `bytes` by the definition, one character after the other.
-std::u16string TableDecode(std::string_view bytes) {
-  std::u16string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      text += static_cast<char16_t>(b);
-    } else if (b >= 0xA1 && b <= 0xDF) {
-      text += static_cast<char16_t>(b - 0xA1 + 0xFF61);
-    } else if (win32::IsCp932LeadByte(b) && i + 1 < bytes.size() &&
-               win32::IsCp932TrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-      const unsigned row = b < 0xA0 ? b - 0x81 : b - 0xE0 + 31;
-      const char16_t c =
-          win32::kCp932DoubleByte[row][static_cast<unsigned char>(bytes[++i]) - 0x40];
-      text += c != 0 ? c : u'\u30FB';
-    } else {
-      text += u'\u30FB';
-    }
-  }
-  return text;
-}
+using win32::table_walk::TableDecode;
 
 // a == b by one memcmp: comparing unit by unit would be traced at every unit.
 bool Same(std::u16string_view a, std::u16string_view b) {

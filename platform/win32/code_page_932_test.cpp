@@ -15,11 +15,12 @@
 
 #include "platform/win32/code_page.h"
 #include "platform/win32/code_page_932_kernels.h"
+#include "platform/win32/code_page_932_table_walk.h"
 
 namespace win32 {
 namespace {
 
-#include "platform/win32/code_page_932_table.inc"
+using table_walk::TableDecode;
 
 // One iconv conversion of a whole input; nullopt where iconv refuses any of it.
 class Iconv {
@@ -243,27 +244,6 @@ TEST(Cp932, RoundTripsAndAppends) {
 
   EXPECT_EQ(ToCp932(u""), "");
   EXPECT_EQ(FromCp932(""), u"");
-}
-
-// The rules of the header, one byte after the other, straight from the double-byte table.
-std::u16string TableDecode(std::string_view bytes) {
-  std::u16string text;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      text += static_cast<char16_t>(b);
-    } else if (b >= 0xA1 && b <= 0xDF) {
-      text += static_cast<char16_t>(b - 0xA1 + 0xFF61);
-    } else if (IsCp932LeadByte(b) && i + 1 < bytes.size() &&
-               IsCp932TrailByte(static_cast<unsigned char>(bytes[i + 1]))) {
-      const unsigned row = b < 0xA0 ? b - 0x81 : b - 0xE0 + 31;
-      const char16_t c = kCp932DoubleByte[row][static_cast<unsigned char>(bytes[++i]) - 0x40];
-      text += c != 0 ? c : u'\u30FB';
-    } else {
-      text += u'\u30FB';
-    }
-  }
-  return text;
 }
 
 const char* NameOf(cp932::Decoder decoder) {
