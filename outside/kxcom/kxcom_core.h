@@ -1,6 +1,7 @@
 // The conversions of Kxcom as C++ functions over Shift-JIS strings without a length limit:
 // what the exports do, for the data-set builder, which normalises whole texts through the
-// very same code that turns a search word into a key. Thread-safe; no state.
+// very same code that turns a search word into a key. Thread-safe; the scrambling keeps the
+// keystream of the last key, shared under a lock.
 #pragma once
 
 #include <cstddef>

@@ -3,10 +3,16 @@
 // who has the library. The keystream: a 64-bit FNV-1a hash of the key's bytes seeds SplitMix64,
 // whose successive outputs, each taken as 8 bytes least significant first, are XORed into the
 // data from its first byte. Where the processor has AVX2, outputs are made four at a time.
-// Thread-safe; no state.
+// Since every call starts the keystream afresh, the keystream of the last key is kept, as far
+// as the longest data scrambled with it (at most 4 MB), and long data is XORed with it instead
+// of drawing it again. Thread-safe: the kept keystream is shared under a lock and never
+// changed once made.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -90,6 +96,19 @@ KXCOM_AVX2 size_t ScrambleAvx2(const unsigned char* source, size_t count, uint64
   return i;
 }
 
+// dst = a XOR b, 64 bytes at a time, for `count` a multiple of 64.
+KXCOM_AVX2 void XorAvx2(const unsigned char* a, const unsigned char* b, size_t count,
+                        unsigned char* dst) {
+  for (size_t i = 0; i < count; i += 64) {
+    const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
+    const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i + 32));
+    const __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
+    const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i + 32));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_xor_si256(a0, b0));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i + 32), _mm256_xor_si256(a1, b1));
+  }
+}
+
 bool HasAvx2() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -100,11 +119,10 @@ bool HasAvx2() {
 
 #endif  // __x86_64__
 
-}  // namespace
-
-void Scramble(const unsigned char* source, size_t count, std::string_view key,
-              unsigned char* output) {
-  uint64_t state = HashKey(key);
+// XORs `count` bytes with the keystream from `state` on (the state before the output for the
+// first byte), drawing it as it goes.
+void ScrambleFrom(const unsigned char* source, size_t count, uint64_t state,
+                  unsigned char* output) {
   size_t i = 0;
 #if defined(__x86_64__)
   if (HasAvx2()) i = ScrambleAvx2(source, count, state, output);
@@ -118,6 +136,65 @@ void Scramble(const unsigned char* source, size_t count, std::string_view key,
   if (i == count) return;
   uint64_t last = SplitMix64(state);
   for (; i < count; ++i, last >>= 8) output[i] = source[i] ^ static_cast<unsigned char>(last);
+}
+
+// The first bytes of the keystream of one key, named by the seed that the key hashes to (the
+// key itself is not kept); `size` a multiple of kKeptStep.
+struct KeptKeystream {
+  uint64_t seed = 0;
+  size_t size = 0;
+  std::unique_ptr<unsigned char[]> bytes;
+};
+
+constexpr size_t kFewestKeptBytes = 512;  // shorter data is scrambled as the stream is drawn
+constexpr size_t kKeptStep = 64 * 1024;
+constexpr size_t kMostKeptBytes = 4 * 1024 * 1024;
+
+std::mutex gKeptMutex;
+std::shared_ptr<const KeptKeystream> gKept;
+
+// The kept keystream of `seed` covering min(count, kMostKeptBytes) bytes, made and kept when
+// the one kept is of another key or shorter.
+std::shared_ptr<const KeptKeystream> KeystreamOf(uint64_t seed, size_t count) {
+  const size_t wanted = std::min(count, kMostKeptBytes);
+  {
+    std::lock_guard<std::mutex> lock(gKeptMutex);
+    if (gKept && gKept->seed == seed && gKept->size >= wanted) return gKept;
+  }
+  auto made = std::make_shared<KeptKeystream>();
+  made->seed = seed;
+  made->size = std::min((wanted + kKeptStep - 1) / kKeptStep * kKeptStep, kMostKeptBytes);
+  made->bytes = std::make_unique<unsigned char[]>(made->size);  // zeros: XORed, the keystream
+  ScrambleFrom(made->bytes.get(), made->size, seed, made->bytes.get());
+  std::lock_guard<std::mutex> lock(gKeptMutex);
+  if (!gKept || gKept->seed != seed || gKept->size < made->size) gKept = made;
+  return made;
+}
+
+}  // namespace
+
+void Scramble(const unsigned char* source, size_t count, std::string_view key,
+              unsigned char* output) {
+  const uint64_t seed = HashKey(key);
+  if (count < kFewestKeptBytes) return ScrambleFrom(source, count, seed, output);
+  const std::shared_ptr<const KeptKeystream> kept = KeystreamOf(seed, count);
+  // The kept bytes are a multiple of 64; what lies past them is drawn from the state there.
+  const size_t covered = std::min(count, kept->size) / 64 * 64;
+#if defined(__x86_64__)
+  if (HasAvx2()) {
+    XorAvx2(source, kept->bytes.get(), covered, output);
+  } else
+#endif
+  {
+    for (size_t i = 0; i < covered; i += 8) {
+      uint64_t word, stream;
+      std::memcpy(&word, source + i, 8);
+      std::memcpy(&stream, kept->bytes.get() + i, 8);
+      word ^= stream;
+      std::memcpy(output + i, &word, 8);
+    }
+  }
+  ScrambleFrom(source + covered, count - covered, seed + (covered / 8) * kGamma, output + covered);
 }
 
 }  // namespace kxcom

@@ -1,6 +1,7 @@
 // The content scrambling: a fixed keystream (pinned by bytes computed independently of this
 // code, since data sets scrambled by one build are read by another), round trips of every
-// length around the 8-byte steps, a fresh keystream per call, and the refusals.
+// length around the 8-byte steps, a fresh keystream per call (kept from call to call or not),
+// and the refusals.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -80,6 +81,40 @@ TEST(Scramble, EachCallStartsTheKeystreamAfresh) {
   Bytes head = On(Bytes(data.begin(), data.begin() + 5), "ABCDEFGH");
   EXPECT_EQ(head, Bytes(whole.begin(), whole.begin() + 5));
   EXPECT_NE(On(data, "ABCDEFGI"), whole);
+}
+
+// The keystream drawn one output after the other, as the pinned bytes above define it.
+Bytes DrawnKeystream(const std::string& key, size_t count) {
+  uint64_t state = 0xCBF29CE484222325ull;
+  for (char c : key) state = (state ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+  Bytes stream;
+  while (stream.size() < count) {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    for (int b = 0; b < 8 && stream.size() < count; ++b) stream.push_back((z >> (8 * b)) & 0xFF);
+  }
+  return stream;
+}
+
+TEST(Scramble, LongDataGetsTheDrawnKeystreamWhateverCameBefore) {
+  // Long data is XORed with a keystream kept from an earlier call when there is one of its
+  // key and long enough: in every order of keys and lengths (shorter, longer, past the most
+  // that is kept, another key in between), each call gives the keystream drawn afresh.
+  struct Case {
+    const char* key;
+    size_t length;
+  };
+  const Case cases[] = {{"K7pQ2xZa", 100000},  {"K7pQ2xZa", 70000},   {"K7pQ2xZa", 65537},
+                        {"K7pQ2xZa", 300001},  {"ABCDEFGH", 100003},  {"K7pQ2xZa", 100000},
+                        {"ABCDEFGH", 4194305}, {"ABCDEFGH", 4194400}, {"ABCDEFGH", 511},
+                        {"ABCDEFGH", 512},     {"K7pQ2xZa", 513}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.length));
+    const Bytes zeros(c.length, 0);
+    ASSERT_EQ(On(zeros, c.key), DrawnKeystream(c.key, c.length));
+  }
 }
 
 TEST(Scramble, InPlaceMatchesCopy) {
