@@ -12,7 +12,8 @@
 // --work puts the deployment, and so the work files, into DIR (on another file system, say)
 // in place of a directory beside the data set; DIR is made anew. --split also splits the class
 // named CLASS (as the report names it) into its steps. --loop runs the queries of CLASS N
-// times in turn and nothing else, for a profiler.
+// times in turn and nothing else, for a profiler, and prints the median and 90th percentile
+// of those calls.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -90,15 +91,25 @@ struct ClassResult {
   std::vector<long> hits;     // per query
 };
 
-// Runs the queries of the class named `name` `count` times in turn, timing nothing.
+// Runs the queries of the class named `name` `count` times in turn and nothing else, then
+// prints the median and 90th percentile of the calls (the clock read around each call only).
 int Loop(const std::vector<QueryClass>& mix, const std::string& name, long count) {
   for (const QueryClass& c : mix) {
     if (c.name != name) continue;
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(std::max(0L, count)));
     for (long i = 0; i < count; ++i) {
       const bench::Query& q = c.queries[static_cast<size_t>(i) % c.queries.size()];
-      if (bench::HitCountOf(bench::CallQuery(c.method, q)) < 0) {
+      auto start = std::chrono::steady_clock::now();
+      std::u16string page = bench::CallQuery(c.method, q);
+      times.push_back(Ms(std::chrono::steady_clock::now() - start));
+      if (bench::HitCountOf(page) < 0) {
         throw std::runtime_error("no result page for " + Describe(q));
       }
+    }
+    if (!times.empty()) {
+      std::printf("%s: %ld calls, median %.4f ms, p90 %.4f ms\n", name.c_str(), count,
+                  Percentile(times, 0.5), Percentile(times, 0.9));
     }
     return 0;
   }
