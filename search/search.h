@@ -146,6 +146,9 @@ class Search final : public com::DispatchObject<Search, _Search> {
   static constexpr int32_t kUnpagedUnit = 999;
   void SubMakeList(int theKind, const std::u16string& theInfFile, const std::u16string& theLstFile);
   std::u16string SubAddWordQuery(std::u16string_view theLine);
+  // What SubAddWordQuery puts in place of each "mode": "word" + n + "=" + the encoded word +
+  // "&" for each given slot of mWord in slot order, then "mode".
+  std::u16string WordQuery();
   static std::u16string EncodeURL(std::u16string_view theText);
   static std::u16string EncodeWord(const VARIANT& theWord);
   // The paging links of the three paged result pages (render/page_links.cpp): each appends its

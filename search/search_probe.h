@@ -88,6 +88,9 @@ class SearchProbe {
   void SubPageLinkAct(const VARIANT& theMode, const VARIANT& theWord) {
     search_->SubPageLinkAct(theMode, theWord);
   }
+  std::u16string SubAddWordQuery(std::u16string_view theLine) {
+    return search_->SubAddWordQuery(theLine);
+  }
   static std::u16string EncodeURL(std::u16string_view theText) {
     return Search::EncodeURL(theText);
   }

@@ -65,61 +65,77 @@ const std::u16string& Search::WorkDirectory() {
   return directory;
 }
 
+namespace {
+
+// The concatenation of `parts`, made in one allocation: SubInitPath makes some two hundred
+// names a request, most of them too long to be kept inside the string.
+std::u16string Joined(std::initializer_list<std::u16string_view> parts) {
+  size_t size = 0;
+  for (std::u16string_view part : parts) size += part.size();
+  std::u16string joined;
+  joined.reserve(size);
+  for (std::u16string_view part : parts) joined.append(part);
+  return joined;
+}
+
+}  // namespace
+
 void Search::SubInitPath() {
-  const std::u16string work = u"sid" + mSid + u"_";
+  const std::u16string work = Joined({u"sid", mSid, u"_"});
 
-  mZenDir = mPath + u"wout\\tsr\\zen\\";
-  mEijiDir = mPath + u"wout\\tsr\\eiji\\";
+  mZenDir = Joined({mPath, u"wout\\tsr\\zen\\"});
+  mEijiDir = Joined({mPath, u"wout\\tsr\\eiji\\"});
   mWorkDir = WorkDirectory();
-  mRecTbl = mPath + u"wout\\Rec.tbl";
-  mAllhtLst = mPath + u"wout\\LST\\Allht.lst";
-  mAllhtInf = mPath + u"wout\\LST\\Allht.inf";
-  mSikibetuLst = mPath + u"wout\\LST\\Sikibetu.lst";
-  mSikibetuInf = mPath + u"wout\\LST\\Sikibetu.inf";
+  mRecTbl = Joined({mPath, u"wout\\Rec.tbl"});
+  mAllhtLst = Joined({mPath, u"wout\\LST\\Allht.lst"});
+  mAllhtInf = Joined({mPath, u"wout\\LST\\Allht.inf"});
+  mSikibetuLst = Joined({mPath, u"wout\\LST\\Sikibetu.lst"});
+  mSikibetuInf = Joined({mPath, u"wout\\LST\\Sikibetu.inf"});
 
-  mWordAdp1 = work + u"tmp1.adp";
-  mWordAdp2 = work + u"tmp2.adp";
-  mWordAdp3 = work + u"tmp3.adp";
-  mWordAdp4 = work + u"tmp4.adp";
-  mWordAdp5 = work + u"tmp5.adp";
-  mWordAdp6 = work + u"tmp6.adp";
-  mTempAdp = work + u"tmpTemp.adp";
-  mWordsAdp = work + u"tmpWord.adp";
-  mBooksAdp = work + u"tmpBook.adp";
-  mResultAdp = u"sid" + mSid + u".adp";
+  mWordAdp1 = Joined({work, u"tmp1.adp"});
+  mWordAdp2 = Joined({work, u"tmp2.adp"});
+  mWordAdp3 = Joined({work, u"tmp3.adp"});
+  mWordAdp4 = Joined({work, u"tmp4.adp"});
+  mWordAdp5 = Joined({work, u"tmp5.adp"});
+  mWordAdp6 = Joined({work, u"tmp6.adp"});
+  mTempAdp = Joined({work, u"tmpTemp.adp"});
+  mWordsAdp = Joined({work, u"tmpWord.adp"});
+  mBooksAdp = Joined({work, u"tmpBook.adp"});
+  mResultAdp = Joined({u"sid", mSid, u".adp"});
 
   for (SHORT b = 1; b <= 12; ++b) {
+    const std::u16string book = ItoStr(b, 2);
     for (SHORT m = 1; m <= 6; ++m) {
-      std::u16string suffix = ItoStr(b, 2) + u"_" + ItoStr(m, 1) + u".adp";
-      mBookWordAdp[BookSlot(b, m)] = work + u"tmp" + suffix;
-      mBookWordAdp2[BookSlot(b, m)] = work + u"2tmp" + suffix;
+      const std::u16string slot = ItoStr(m, 1);
+      mBookWordAdp[BookSlot(b, m)] = Joined({work, u"tmp", book, u"_", slot, u".adp"});
+      mBookWordAdp2[BookSlot(b, m)] = Joined({work, u"2tmp", book, u"_", slot, u".adp"});
     }
   }
-  for (SHORT k = 0; k < 12; ++k) mBookCode[k] = u"TSR_B" + ItoStr(k + 1, 2);
+  for (SHORT k = 0; k < 12; ++k) mBookCode[k] = Joined({u"TSR_B", ItoStr(k + 1, 2)});
 
-  mSortTmp = work + u"tmpSort0.tmp";
-  mWordsAdp0 = work + u"tmpWord0.adp";
-  mBooksAdp0 = work + u"tmpBook0.adp";
-  mResultAdp0 = work + u"0.adp";
+  mSortTmp = Joined({work, u"tmpSort0.tmp"});
+  mWordsAdp0 = Joined({work, u"tmpWord0.adp"});
+  mBooksAdp0 = Joined({work, u"tmpBook0.adp"});
+  mResultAdp0 = Joined({work, u"0.adp"});
 
-  mTmpPrefix = work + u"tmp";
-  mBookPrefix = work + u"book";
+  mTmpPrefix = Joined({work, u"tmp"});
+  mBookPrefix = Joined({work, u"book"});
   mAdpExt = u".adp";
   mSep = u",";
 
-  mSeiyakuIdx = mPath + u"wout\\tsr\\idx\\Seiyaku.idx";
-  mTekiouIdx = mPath + u"wout\\tsr\\idx\\Tekiou.idx";
-  mYakkouIdx = mPath + u"wout\\tsr\\idx\\Yakkou.idx";
-  mYakuhinIdx = mPath + u"wout\\tsr\\idx\\Yakuhin.idx";
+  mSeiyakuIdx = Joined({mPath, u"wout\\tsr\\idx\\Seiyaku.idx"});
+  mTekiouIdx = Joined({mPath, u"wout\\tsr\\idx\\Tekiou.idx"});
+  mYakkouIdx = Joined({mPath, u"wout\\tsr\\idx\\Yakkou.idx"});
+  mYakuhinIdx = Joined({mPath, u"wout\\tsr\\idx\\Yakuhin.idx"});
 
-  mSeiyaku2Lst = mPath + u"wout\\LST\\Seiyaku2.lst";
-  mSeiyaku2Inf = mPath + u"wout\\LST\\Seiyaku2.inf";
-  mTekiou2Lst = mPath + u"wout\\LST\\Tekiou2.lst";
-  mTekiou2Inf = mPath + u"wout\\LST\\Tekiou2.inf";
-  mYakkou2Lst = mPath + u"wout\\LST\\Yakkou2.lst";
-  mYakkou2Inf = mPath + u"wout\\LST\\Yakkou2.inf";
-  mYakuhin2Lst = mPath + u"wout\\LST\\Yakuhin2.lst";
-  mYakuhin2Inf = mPath + u"wout\\LST\\Yakuhin2.inf";
+  mSeiyaku2Lst = Joined({mPath, u"wout\\LST\\Seiyaku2.lst"});
+  mSeiyaku2Inf = Joined({mPath, u"wout\\LST\\Seiyaku2.inf"});
+  mTekiou2Lst = Joined({mPath, u"wout\\LST\\Tekiou2.lst"});
+  mTekiou2Inf = Joined({mPath, u"wout\\LST\\Tekiou2.inf"});
+  mYakkou2Lst = Joined({mPath, u"wout\\LST\\Yakkou2.lst"});
+  mYakkou2Inf = Joined({mPath, u"wout\\LST\\Yakkou2.inf"});
+  mYakuhin2Lst = Joined({mPath, u"wout\\LST\\Yakuhin2.lst"});
+  mYakuhin2Inf = Joined({mPath, u"wout\\LST\\Yakuhin2.inf"});
 }
 
 // Deletes this request's own work files: every name of the request begins with

@@ -17,19 +17,24 @@
 namespace mirvale {
 namespace {
 
-// Every occurrence of `from` in `text` replaced by `to`, left to right, without overlap; the
-// inserted text is not searched again.
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
-                          std::u16string_view to) {
-  std::u16string out;
+// Appends `line` to `out` as the two rewrites of a full-text line leave it: every "mode=0"
+// made "mode=1", then every "mode" replaced by `words`, both left to right without overlap.
+// One pass does both: "mode" cannot overlap itself, and turning a "0" into a "1" neither makes
+// nor breaks a "mode", so the "mode"s of the first rewrite's result are those of the line,
+// and a "=0" right after one of them is where the first rewrite wrote "=1".
+void AppendWithWordQuery(std::u16string& out, std::u16string_view line, std::u16string_view words) {
+  constexpr std::u16string_view kMode = u"mode";
   size_t at = 0;
-  for (size_t found; (found = text.find(from, at)) != std::u16string_view::npos;
-       at = found + from.size()) {
-    out.append(text.substr(at, found - at));
-    out.append(to);
+  for (size_t found; (found = line.find(kMode, at)) != std::u16string_view::npos;) {
+    out.append(line.substr(at, found - at));
+    out.append(words);
+    at = found + kMode.size();
+    if (line.substr(at, 2) == u"=0") {
+      out.append(u"=1");
+      at += 2;
+    }
   }
-  out.append(text.substr(at));
-  return out;
+  out.append(line.substr(at));
 }
 
 }  // namespace
@@ -62,8 +67,7 @@ void Search::SubMakeList(int theKind, const std::u16string& theInfFile,
   if (length < 1) vb::Raise(vb::kBadRecordNumber);
   vb::BinaryFile pool = OpenPool(mWorkDir + mResultAdp);
   vb::BinaryFile list = vb::BinaryFile::OpenRead(theLstFile);
-  pool.AdviseRandomAccess();
-  list.AdviseRandomAccess();
+  list.AdviseRandomAccess();  // the pool's window is one read
 
   mResult += u"<NOBR>";
   if (count > 0) {
@@ -76,6 +80,10 @@ void Search::SubMakeList(int theKind, const std::u16string& theInfFile,
     }
     std::string bytes(static_cast<size_t>(length), '\0');
     std::u16string line;
+    // The words' part of the rewrite is the same for every line of the page.
+    const std::u16string words = theKind == kFullTextList ? WordQuery() : std::u16string();
+    mResult.reserve(mResult.size() + static_cast<size_t>(count) * (bytes.size() + 4) +
+                    2 * mPageLinks.size() + 16);
     for (int32_t record : records) {
       if (record < 1) vb::Raise(vb::kBadRecordNumber);
       const int32_t offset = vb::CheckedLong((int64_t{record} - 1) * length);
@@ -85,10 +93,14 @@ void Search::SubMakeList(int theKind, const std::u16string& theInfFile,
       // A record that the file ends in before its line does (a list file cut short) would show
       // half a line, a link cut in its tag: it is read past the end of the file.
       if (held == 0 || (held < bytes.size() && end >= held)) vb::Raise(vb::kInputPastEndOfFile);
-      line.clear();
-      win32::AppendFromCp932(std::string_view(bytes).substr(0, end), line);
-      if (theKind == kFullTextList) line = SubAddWordQuery(line);
-      mResult += line;
+      const std::string_view text = std::string_view(bytes).substr(0, end);
+      if (theKind == kFullTextList) {
+        line.clear();
+        win32::AppendFromCp932(text, line);
+        AppendWithWordQuery(mResult, line, words);
+      } else {
+        win32::AppendFromCp932(text, mResult);
+      }
       mResult += u"<BR>";
     }
   }
@@ -102,14 +114,23 @@ void Search::SubMakeList(int theKind, const std::u16string& theInfFile,
 }
 
 std::u16string Search::SubAddWordQuery(std::u16string_view theLine) {
+  std::u16string line;
+  AppendWithWordQuery(line, theLine, WordQuery());
+  return line;
+}
+
+std::u16string Search::WordQuery() {
   std::u16string words;
   for (size_t slot = 0; slot < mWord.size(); ++slot) {
     if (!IsGivenWord(mWord[slot])) continue;
-    words += u"word" + vb::DecimalText(static_cast<int64_t>(slot + 1)) + u"=" +
-             EncodeWord(mWord[slot]) + u"&";
+    words += u"word";
+    words += vb::DecimalText(static_cast<int64_t>(slot + 1));
+    words += u'=';
+    words += EncodeWord(mWord[slot]);
+    words += u'&';
   }
   words += u"mode";
-  return ReplaceAll(ReplaceAll(theLine, u"mode=0", u"mode=1"), u"mode", words);
+  return words;
 }
 
 }  // namespace mirvale

@@ -162,6 +162,33 @@ TEST_F(ResultListTest, FullTextLinesCarryTheWordsAndSwitchTheModeOn) {
   }
 }
 
+// The line rewrite is one pass over the line; held here against the two replacements done
+// one after the other, on lines where "mode", "mode=0" and the words' own text meet.
+TEST_F(ResultListTest, TheLineRewriteIsBothReplacementsInTurn) {
+  auto replaceAll = [](std::u16string text, std::u16string_view from, std::u16string_view to) {
+    std::u16string out;
+    size_t at = 0;
+    for (size_t found; (found = text.find(from, at)) != std::u16string::npos;
+         at = found + from.size()) {
+      out += text.substr(at, found - at);
+      out += to;
+    }
+    return out + text.substr(at);
+  };
+  SetWord(0, com::Variant(u"mode=0"));
+  SetWord(4, com::Variant(u"ア"));
+  const std::u16string words = u"word1=" + EncodeWord(com::Variant(u"mode=0")) + u"&word5=" +
+                               EncodeWord(com::Variant(u"ア")) + u"&mode";
+  for (const char16_t* line :
+       {u"", u"mode", u"mode=0", u"mode=00", u"mode=1", u"mode=", u"modemode=0mode", u"mmode=0",
+        u"mod", u"mode=0mode=0", u"=0mode", u"modmode=0e", u"<A HREF=\"x.asp?no=1&mode=0\">x</A>",
+        u"MODE=0 mode =0"}) {
+    SCOPED_TRACE(win32::ToUtf8(line));
+    EXPECT_EQ(probe_.SubAddWordQuery(line),
+              replaceAll(replaceAll(line, u"mode=0", u"mode=1"), u"mode", words));
+  }
+}
+
 TEST_F(ResultListTest, EncodeUrlByByteClass) {
   struct Case {
     const char16_t* text;
