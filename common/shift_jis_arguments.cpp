@@ -1,6 +1,8 @@
 // Fixed-length strings and string arguments over code page 932.
 #include "common/shift_jis_arguments.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/win32/code_page.h"
@@ -8,12 +10,40 @@
 namespace vb {
 
 std::string FixedLengthString::Bytes() const {
-  return win32::ToCp932(text_);
+  if (!bytesCurrent_) {
+    bytes_ = win32::ToCp932(text_);
+    bytesCurrent_ = true;
+  }
+  return bytes_;
 }
 
+// Code page 932 decodes a NUL, which is never the second byte of a character, and every other
+// byte below 0x80 to the same unit, and gives each of them back as that byte; so bytes whose
+// text before the first NUL gives back its own bytes, and whose rest is ASCII, give back
+// themselves.
 void FixedLengthString::Store(const std::string& bytes) {
+  const size_t nul = std::min(bytes.find('\0'), bytes.size());
+  const win32::Cp932Measure head = win32::MeasureCp932(std::string_view(bytes).substr(0, nul));
+  const bool restAscii = std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(nul), bytes.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (head.roundTrips && restAscii && head.units + (bytes.size() - nul) == length_) {
+    bytes_ = bytes;
+    bytesCurrent_ = true;
+    textCurrent_ = false;
+    return;
+  }
   text_ = win32::FromCp932(bytes);
   text_.resize(length_, u' ');
+  textCurrent_ = true;
+  bytesCurrent_ = false;
+}
+
+const std::u16string& FixedLengthString::text() const {
+  if (!textCurrent_) {
+    text_ = win32::FromCp932(bytes_);
+    textCurrent_ = true;
+  }
+  return text_;
 }
 
 StringArgument::StringArgument(const std::u16string& text) : bytes_(win32::ToCp932(text)) {}

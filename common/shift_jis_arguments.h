@@ -14,18 +14,27 @@ namespace vb {
 class FixedLengthString {
  public:
   // `length` characters, all NUL.
-  explicit FixedLengthString(size_t length) : length_(length), text_(length, u'\0') {}
+  explicit FixedLengthString(size_t length)
+      : length_(length), text_(length, u'\0'), bytes_(length, '\0') {}
 
   // The string as the Shift-JIS bytes an outside call receives, NUL-terminated.
   std::string Bytes() const;
   // Stores what a call left in `bytes` (the whole buffer, NULs included), left-aligned and
   // blank-filled or cut to the string's length, as assigning to a fixed-length string does.
   void Store(const std::string& bytes);
-  const std::u16string& text() const { return text_; }
+  const std::u16string& text() const;
 
  private:
+  // The string is held as text, as bytes, or both; at least one is current. Bytes stored by a
+  // call are kept as they are, and not decoded, when they are exactly what the text they
+  // decode to gives back and that text is exactly `length_` characters long: then they are
+  // the string's Bytes(). A key chain that hands one buffer from call to call converts it
+  // once, not twice a call.
   size_t length_;
-  std::u16string text_;
+  mutable std::u16string text_;
+  mutable bool textCurrent_ = true;
+  mutable std::string bytes_;
+  mutable bool bytesCurrent_ = true;
 };
 
 class StringArgument {
