@@ -1,13 +1,31 @@
 // GUID text form.
-#include <cstdio>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 
 #include "platform/com/types.h"
 
+// Written digit by digit: every object creation names its class's registry entry by it.
 std::string GuidToString(const GUID& g) {
-  char text[39];
-  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1,
-                g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
-                g.Data4[5], g.Data4[6], g.Data4[7]);
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(38, '-');
+  size_t at = 0;
+  auto hex = [&](uint64_t value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+      text[at++] = kDigits[(value >> shift) & 0xF];
+  };
+  text[at++] = '{';
+  hex(g.Data1, 8);
+  ++at;
+  hex(g.Data2, 4);
+  ++at;
+  hex(g.Data3, 4);
+  ++at;
+  hex(g.Data4[0], 2);
+  hex(g.Data4[1], 2);
+  ++at;
+  for (int i = 2; i < 8; ++i) hex(g.Data4[i], 2);
+  text[at] = '}';
   return text;
 }
 

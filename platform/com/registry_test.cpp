@@ -15,6 +15,17 @@
 
 namespace {
 
+// A class id names its registry entry in the registry's text form, upper-case hexadecimal
+// digits in the five groups; the form reads back to the same id.
+TEST(RegistryTest, ClassIdsHaveTheirTextForm) {
+  GUID zero{}, mixed{0x0123ABCD, 0x00EF, 0xA000, {0x00, 0x9B, 0xF1, 0x02, 0x30, 0x4E, 0x5F, 0xFF}};
+  EXPECT_EQ(GuidToString(zero), "{00000000-0000-0000-0000-000000000000}");
+  EXPECT_EQ(GuidToString(mixed), "{0123ABCD-00EF-A000-009B-F102304E5FFF}");
+  GUID back;
+  ASSERT_TRUE(GuidFromString(GuidToString(mixed), &back));
+  EXPECT_EQ(GuidToString(back), GuidToString(mixed));
+}
+
 TEST(RegistryTest, RegisterCreateAndUnregisterRoundTrip) {
   test_support::TempDir registry, deploy;
   test_support::UsePrivateRegistry(registry.path());
