@@ -1,8 +1,10 @@
 // The cached data set and the deployment, through bench/support and the platform's files.
 #include "bench/fulltext/bench_setup.h"
 
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 #include "bench/support/data_set.h"
 #include "bench/support/servers.h"
@@ -38,6 +40,10 @@ Setup Prepare(const std::string& binDir, const std::string& libDir, const std::s
 
   // A fresh deployment every run: the build's libraries of today, no work file of yesterday.
   bench::DeployServers(libDir, setup.workDir, paths.root + "/registry");
+  // Object creation reads a registry entry written in the last two seconds afresh every time
+  // (its identity cannot yet stand for its content); a deployment's entries are older than
+  // that, and so are they here before the first call is timed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   return setup;
 }
 
