@@ -1,11 +1,12 @@
-// Merges and bitmaps over ascending pools. The inner loops avoid data-dependent branches where
-// the order of two records is unpredictable: a record is always stored and the output position
-// only advances when it is kept, with `last` (wider than a record, so it starts below them all)
-// dropping duplicates.
+// Merges, scans, flags and bitmaps over ascending pools. The inner loops avoid data-dependent
+// branches where the order of two records is unpredictable: a record is always stored and the
+// output position only advances when it is kept, with `last` (wider than a record, so it starts
+// below them all) dropping duplicates.
 #include "outside/joinset/pool_algebra.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -56,34 +57,92 @@ size_t GallopTo(Records pool, size_t from, int32_t x) {
   return std::lower_bound(pool.begin() + low, pool.begin() + high, x) - pool.begin();
 }
 
-// A pool this many times larger than the other is galloped through instead of merged.
-constexpr size_t kGallopRatio = 16;
+// Four records side by side, compared lane by lane with the baseline vector instructions.
+using Lanes = int32_t __attribute__((vector_size(16)));
+
+Lanes LoadLanes(const int32_t* records) {
+  Lanes lanes;
+  std::memcpy(&lanes, records, sizeof lanes);
+  return lanes;
+}
+
+bool AnyLane(Lanes lanes) {
+  uint64_t halves[2];
+  std::memcpy(halves, &lanes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// True when every record of `pool` is below the next (`strict`) or not above it. Blocks of 32
+// records are compared with no branch inside, a block's comparisons as four-lane vectors.
+bool Ascends(Records pool, bool strict) {
+  const int32_t* p = pool.data();
+  const size_t n = pool.size();
+  size_t k = 0;
+  for (; k + 32 < n; k += 32) {
+    Lanes wrong = {0, 0, 0, 0};
+    for (size_t q = k; q < k + 32; q += 4) {
+      Lanes here = LoadLanes(p + q), next = LoadLanes(p + q + 1);
+      wrong |= strict ? here >= next : here > next;
+    }
+    if (AnyLane(wrong)) return false;
+  }
+  for (; k + 1 < n; ++k) {
+    if (strict ? p[k] >= p[k + 1] : p[k] > p[k + 1]) return false;
+  }
+  return true;
+}
+
+// A pool this many times larger than the other is scanned in blocks, and one this many times
+// larger again galloped through.
+constexpr size_t kScanRatio = 16;
+constexpr size_t kGallopRatio = 128;
+// In a difference, a pool this many times larger than the other is galloped through.
+constexpr size_t kDifferenceGallopRatio = 16;
 // A pool of at most one run of consecutive records for this many records of the other is
 // intersected run by run.
 constexpr size_t kRunRatio = 32;
 
-// A run: the records low, low + 1, ..., high, each at least once.
+// A run: the records low, low + 1, ..., high.
 struct Run {
   int32_t low, high;
 };
 
-// The runs of ascending `pool` (a record equal to the one before it or one above continues a
-// run) into *runs, when there are at most `most`; false as soon as there are more.
+// The runs of `pool` into *runs, when it holds each record once, ascending, in at most `most`
+// runs; false otherwise. In such a pool pool[k] - k never falls and stays the same along a
+// run, so each run's end is found by galloping; a few adjacent pairs are looked at first, so
+// that a pool that is plainly no such thing costs next to nothing.
 bool RunsOf(Records pool, size_t most, std::vector<Run>* runs) {
   runs->clear();
-  if (pool.empty()) return true;
-  Run run{pool[0], pool[0]};
-  for (int32_t x : pool.subspan(1)) {
-    if (int64_t{x} - run.high > 1) {
-      if (runs->size() == most) return false;
-      runs->push_back(run);
-      run.low = x;
+  const size_t n = pool.size();
+  if (n == 0) return true;
+  if (n > 64) {
+    size_t consecutive = 0;
+    for (size_t s = 0; s < 8; ++s) {
+      size_t k = s * (n - 1) / 8;
+      consecutive += int64_t{pool[k + 1]} - pool[k] == 1;
     }
-    run.high = x;
+    if (consecutive < 4) return false;
   }
-  if (runs->size() == most) return false;
-  runs->push_back(run);
-  return true;
+  for (size_t i = 0; i < n;) {
+    if (runs->size() == most) return false;
+    const int64_t shift = int64_t{pool[i]} - static_cast<int64_t>(i);
+    auto beyond = [&](size_t k) { return int64_t{pool[k]} - static_cast<int64_t>(k) != shift; };
+    // the first k > i beyond the run: doubling steps, then halving
+    size_t inside = i, step = 1;
+    while (inside + step < n && !beyond(inside + step)) {
+      inside += step;
+      step *= 2;
+    }
+    size_t outside = std::min(inside + step, n);  // beyond the run, or the end
+    while (outside - inside > 1) {
+      size_t middle = inside + (outside - inside) / 2;
+      (beyond(middle) ? outside : inside) = middle;
+    }
+    runs->push_back({pool[i], pool[inside]});
+    i = outside;
+  }
+  // A duplicate or a descent would have fooled the galloping.
+  return Ascends(pool, /*strict=*/true);
 }
 
 // The records of `pool` inside the runs, ascending and each once: per run, the stretch of the
@@ -108,16 +167,91 @@ size_t IntersectByRuns(const std::vector<Run>& runs, Records pool, int32_t* out)
   return n;
 }
 
+// The intersection through a flag per value over windows of the values, each window starting
+// at the higher of the two pools' next records: the larger pool's records set their flags, then
+// each record of the smaller one is kept when its flag is set, and the flags up to the highest
+// one set are cleared for the next window. One store per record of the larger pool and one load
+// per record of the smaller, and no comparison of one record with another, whose outcome a
+// merge cannot predict; a byte per flag, so that no store waits for the one before it.
+constexpr int64_t kFlagWindow = int64_t{1} << 15;  // 32 KB, which stay in the first-level cache
+
+size_t IntersectByFlags(Records small, Records large, int32_t* out) {
+  std::vector<uint8_t> flags(kFlagWindow);
+  size_t i = 0, j = 0, n = 0;
+  int64_t last = kBeforeAll;
+  while (i < small.size() && j < large.size()) {
+    const int64_t base = std::max(small[i], large[j]);
+    // below the other pool's next record, and so in neither window nor result
+    while (i < small.size() && small[i] < base) ++i;
+    while (j < large.size() && large[j] < base) ++j;
+    const int64_t end = base + kFlagWindow;
+    const size_t from = j;
+    for (; j < large.size() && large[j] < end; ++j) flags[static_cast<size_t>(large[j] - base)] = 1;
+    for (; i < small.size() && small[i] < end; ++i) {
+      const int32_t x = small[i];
+      const bool keep = (flags[static_cast<size_t>(x - base)] != 0) & (x != last);
+      out[n] = x;
+      n += keep;
+      last = x;
+    }
+    if (j > from) std::fill_n(flags.begin(), static_cast<size_t>(large[j - 1] - base) + 1, 0);
+  }
+  return n;
+}
+
+// True when the flags' cost, a byte cleared for every value where both pools have records,
+// stays below a few dozen bytes per record.
+bool FlagsPay(Records small, Records large) {
+  if (small.empty() || large.empty()) return false;
+  const int64_t low = std::max(small.front(), large.front());
+  const int64_t high = std::min(small.back(), large.back());
+  return high < low || static_cast<uint64_t>(high - low) <= 64 * (small.size() + large.size());
+}
+
+// The intersection of a small pool with one many times larger, read in blocks of eight: the
+// blocks whose last record is below the small pool's next record are passed over, and that
+// record is looked for in the block it may be in with two vector comparisons. The larger
+// pool's records beyond its last whole block are galloped through.
+size_t IntersectByScan(Records small, Records large, int32_t* out) {
+  const size_t blocks = large.size() / 8 * 8;
+  size_t i = 0, j = 0, n = 0;
+  int64_t last = kBeforeAll;
+  for (; i < small.size(); ++i) {
+    const int32_t x = small[i];
+    while (j < blocks && large[j + 7] < x) j += 8;
+    if (j == blocks) break;
+    const Lanes wanted = {x, x, x, x};
+    const bool found =
+        AnyLane((LoadLanes(&large[j]) == wanted) | (LoadLanes(&large[j + 4]) == wanted));
+    const bool keep = found && x != last;
+    out[n] = x;
+    n += keep;
+    last = x;
+  }
+  for (size_t k = blocks; i < small.size() && k < large.size(); ++i) {
+    const int32_t x = small[i];
+    k = GallopTo(large, k, x);
+    if (k == large.size()) break;
+    const bool keep = large[k] == x && x != last;
+    out[n] = x;
+    n += keep;
+    last = x;
+  }
+  return n;
+}
+
 size_t IntersectTwo(Records small, Records large, int32_t* out) {
   size_t n = 0;
   int64_t last = kBeforeAll;
-  if (large.size() / kGallopRatio <= small.size()) {
+  if (large.size() / kScanRatio <= small.size()) {
     // Pools of whole books and other ranges are runs of consecutive records.
     std::vector<Run> runs;
     if (RunsOf(small, large.size() / kRunRatio, &runs)) return IntersectByRuns(runs, large, out);
     if (RunsOf(large, small.size() / kRunRatio, &runs)) return IntersectByRuns(runs, small, out);
-  }
-  if (large.size() / kGallopRatio > small.size()) {
+    if (FlagsPay(small, large)) return IntersectByFlags(small, large, out);
+  } else if (large.size() / kGallopRatio <= small.size()) {
+    return IntersectByScan(small, large, out);
+  } else {
     size_t j = 0;
     for (int32_t x : small) {
       j = GallopTo(large, j, x);
@@ -272,7 +406,7 @@ bool UnionOfDisjoint(std::span<const Records> pools, size_t total, Pool* out) {
 
 void MakeAscending(Pool& pool) {
   int32_t* begin = pool.data();
-  if (!std::is_sorted(begin, begin + pool.size())) std::sort(begin, begin + pool.size());
+  if (!Ascends(pool.records(), /*strict=*/false)) std::sort(begin, begin + pool.size());
 }
 
 Pool Distinct(Records pool) {
@@ -314,7 +448,7 @@ Pool Difference(Records a, Records b) {
   int32_t* out = result.data();
   size_t n = 0, j = 0;
   int64_t last = kBeforeAll;
-  const bool gallop = b.size() / kGallopRatio > a.size();
+  const bool gallop = b.size() / kDifferenceGallopRatio > a.size();
   for (int32_t x : a) {
     if (gallop) {
       j = GallopTo(b, j, x);

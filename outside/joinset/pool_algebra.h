@@ -26,7 +26,9 @@ Pool Distinct(Records pool);
 Pool Union(std::span<const Records> pools);
 
 // The records that occur in every one of `pools` (at least one pool). Intersects the smallest
-// pools first and gallops through a pool much larger than the result so far.
+// pools first: two pools of like size through flags over windows of their values (or a merge
+// when their values lie far apart), a pool of few runs of consecutive records run by run, and
+// a pool much larger than the result so far by scanning it in blocks or galloping through it.
 Pool Intersection(std::span<const Records> pools);
 
 // The records of `a` that are not in `b`.
