@@ -57,6 +57,13 @@ void ReplacePool(const std::u16string& path, std::span<const int32_t> records) {
   if (!address_pool::ReplacePool(path, records)) RaiseFileError();
 }
 
+void OverwritePool(const std::u16string& path, std::span<const int32_t> records) {
+  vb::BinaryFile file = vb::BinaryFile::OpenWrite(path);
+  WritePool(file, records);
+  if (!file.handle().SetLength(records.size() * address_pool::kRecordSize)) RaiseFileError();
+  file.Close();
+}
+
 void PoolWriter::RaiseWriteError() {
   RaiseFileError();
 }

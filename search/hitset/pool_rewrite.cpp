@@ -1,8 +1,9 @@
 // The two operations that rewrite a whole pool: SubSetBookAdp moves a per-book pool into the
 // data set's numbering, ADPSort puts the hits of a second pool first. Both read a pool with
-// one read, replace their output through a temporary file renamed into place (one write), and
-// raise their failures to the caller.
+// one read and write their output with one write, SubSetBookAdp through a temporary file renamed
+// into place, ADPSort over the pool it reorders; both raise their failures to the caller.
 #include <limits>
+#include <memory>
 
 #include "bindings/outside_calls.h"
 #include "common/automation_error.h"
@@ -40,8 +41,33 @@ void Search::SubSetBookAdp(const std::u16string& workAfile, const std::u16string
   ReplacePool(workBfile, records);
 }
 
+namespace {
+
+// The records of the pools at `first` and `second`, one after the other in one buffer, each
+// read with one read; the buffer is not initialised before it is filled. *count receives how
+// many records it holds.
+std::unique_ptr<int32_t[]> ReadTwoPools(const std::u16string& first, const std::u16string& second,
+                                        size_t* count) {
+  vb::BinaryFile files[2] = {OpenPool(first), OpenPool(second)};
+  size_t lengths[2];
+  for (int k = 0; k < 2; ++k) {
+    files[k].AdviseRandomAccess();
+    lengths[k] = static_cast<size_t>(address_pool::RecordCount(files[k].Length()));
+  }
+  auto records = std::make_unique_for_overwrite<int32_t[]>(lengths[0] + lengths[1]);
+  size_t n = 0;
+  for (int k = 0; k < 2; ++k) n += ReadPoolWindow(files[k], 1, records.get() + n, lengths[k]);
+  for (vb::BinaryFile& file : files) file.Close();
+  *count = n;
+  return records;
+}
+
+}  // namespace
+
 // Both pools are measured as pools first, so that a file that is none is reported as such
-// (error 321) rather than as the scratch file the pool library then does not write.
+// (error 321) rather than as the scratch file the pool library then does not write. A is
+// written over in place once B and T are read: the same file, rewritten with one write, as a
+// deleted and recreated A would be, without freeing the old file's blocks and taking new ones.
 void Search::ADPSort(const std::u16string& workAfile, const std::u16string& workBfile) {
   PoolLength(workAfile);  // A must exist and be a pool
   if (PoolLength(workBfile) == 0) return;
@@ -57,16 +83,13 @@ void Search::ADPSort(const std::u16string& workAfile, const std::u16string& work
                                win32::ToCp932(scratch).c_str());
     // A or B changed under the call into something that is no pool.
     if (status == address_pool::kMalformedPoolStatus) vb::Raise(vb::kBadFileFormat);
-    const uint64_t rest = PoolLength(scratch);
-    if (rest == 0) {
+    if (PoolLength(scratch) == 0) {
       if (standalone) vb::Kill(scratch);
       return;  // every hit of A is in B: A keeps its order
     }
-    std::vector<int32_t> sorted;
-    sorted.reserve(static_cast<size_t>((PoolLength(workBfile) + rest) / 4));
-    AppendPool(workBfile, sorted);
-    AppendPool(scratch, sorted);
-    ReplacePool(workAfile, sorted);
+    size_t count = 0;
+    std::unique_ptr<int32_t[]> sorted = ReadTwoPools(workBfile, scratch, &count);
+    OverwritePool(workAfile, {sorted.get(), count});
     vb::Kill(scratch);
   } catch (...) {
     if (standalone) win32::DeleteFile(scratch);
