@@ -14,7 +14,10 @@
 //   -5  the output cannot be written                                        the host's error
 //   -7  anything else, such as memory running out                           ENOMEM or EFAULT
 // On success the last error is 0. Thread-safe: calls share nothing.
+#include <immintrin.h>
+
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <string_view>
@@ -22,6 +25,7 @@
 
 #include "bindings/address_pool_format.h"
 #include "bindings/kxcom.h"
+#include "outside/bit_positions.h"
 #include "outside/joinset/pool_algebra.h"
 #include "outside/joinset/pool_file.h"
 #include "platform/win32/last_error.h"
@@ -53,31 +57,83 @@ int32_t ReadInput(std::string_view path, joinset::Pool* pool, bool sort) {
   return kUnreadablePool;
 }
 
+// Appends the records a[from..] whose bit of `member` (offsets from `low`, 32 to a word) is
+// clear to out[n..], each once; returns the new n. The plain loop: each record is stored and
+// the output position only advances when it is kept.
+size_t KeepUnmarked(joinset::Records a, size_t from, const uint32_t* member, int64_t low,
+                    int32_t* out, size_t n) {
+  int64_t last = from == 0 ? low - 1 : a[from - 1];
+  for (int32_t x : a.subspan(from)) {
+    const auto bit = static_cast<uint64_t>(x - low);
+    out[n] = x;
+    n += (x != last) & !(member[bit / 32] >> (bit % 32) & 1);
+    last = x;
+  }
+  return n;
+}
+
+// The same for a[1..] eight records at a time with AVX2: their bits gathered in one
+// instruction, the records kept moved together by a permutation from bit_positions' table and
+// stored at once. Returns the count appended at out[0..]; *done receives how far into `a` it
+// went, the rest being KeepUnmarked's.
+__attribute__((target("avx2,popcnt"))) size_t KeepUnmarkedAvx2(joinset::Records a,
+                                                               const uint32_t* member, int64_t low,
+                                                               int32_t* out, size_t* done) {
+  const __m256i base = _mm256_set1_epi32(static_cast<int32_t>(low));
+  const __m256i one = _mm256_set1_epi32(1), lowBits = _mm256_set1_epi32(31);
+  const int32_t* p = a.data();
+  size_t n = 0, k = 1;
+  for (; k + 8 <= a.size(); k += 8) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+    const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k - 1));
+    // x - low, below 2^32, wraps into the right unsigned offset
+    const __m256i offset = _mm256_sub_epi32(x, base);
+    const __m256i words = _mm256_i32gather_epi32(reinterpret_cast<const int*>(member),
+                                                 _mm256_srli_epi32(offset, 5), 4);
+    const __m256i marked =
+        _mm256_and_si256(_mm256_srlv_epi32(words, _mm256_and_si256(offset, lowBits)), one);
+    const __m256i drop = _mm256_or_si256(marked, _mm256_cmpeq_epi32(x, before));
+    const __m256i keep = _mm256_cmpeq_epi32(_mm256_and_si256(drop, one), _mm256_setzero_si256());
+    const auto mask = static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(keep)));
+    const __m256i lanes = _mm256_load_si256(
+        reinterpret_cast<const __m256i*>(bit_positions::kBytePositions.positions[mask]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + n), _mm256_permutevar8x32_epi32(x, lanes));
+    n += static_cast<size_t>(_mm_popcnt_u32(mask));
+  }
+  *done = k;
+  return n;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return has;
+}
+
 // A - B for an ascending A and a B in any order: B's members within A's range are marked in a
 // bitmap, so an unsorted B (the pool of first hits, in display order) needs no sort. Used when
-// the bitmap is no larger than A itself.
+// the bitmap is no larger than A itself; it is a pool's buffer, so that it costs no fresh pages.
 bool DifferenceByBitmap(const joinset::Pool& a, const joinset::Pool& b, joinset::Pool* result) {
   if (a.size() == 0) return false;
   const int64_t low = a.records().front(), high = a.records().back();
   const uint64_t span = static_cast<uint64_t>(high - low) + 1;
   if (span / 8 > a.size() * sizeof(int32_t)) return false;
-  std::vector<uint64_t> member((span + 63) / 64, 0);
+  const size_t words = static_cast<size_t>((span + 31) / 32);
+  joinset::Pool bitmap(words);
+  // uint32_t may alias the int32_t buffer
+  auto* member = reinterpret_cast<uint32_t*>(bitmap.data());
+  std::memset(member, 0, words * sizeof(uint32_t));
   for (int32_t x : b.records()) {
     if (x >= low && x <= high) {
-      uint64_t bit = static_cast<uint64_t>(x - low);
-      member[bit >> 6] |= uint64_t{1} << (bit & 63);
+      const auto bit = static_cast<uint64_t>(x - low);
+      member[bit / 32] |= uint32_t{1} << (bit % 32);
     }
   }
   joinset::Pool out(a.size());
-  int32_t* next = out.data();
-  int64_t last = static_cast<int64_t>(low) - 1;
-  for (int32_t x : a.records()) {
-    uint64_t bit = static_cast<uint64_t>(x - low);
-    *next = x;
-    next += x != last && !(member[bit >> 6] >> (bit & 63) & 1);
-    last = x;
-  }
-  out.Resize(static_cast<size_t>(next - out.data()));
+  size_t n = KeepUnmarked(a.records().first(1), 0, member, low, out.data(), 0);
+  size_t from = 1;
+  if (HasAvx2()) n += KeepUnmarkedAvx2(a.records(), member, low, out.data() + n, &from);
+  n = KeepUnmarked(a.records(), from, member, low, out.data(), n);
+  out.Resize(n);
   *result = std::move(out);
   return true;
 }

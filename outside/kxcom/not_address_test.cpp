@@ -69,8 +69,17 @@ TEST_F(KxNotAddressTest, MatchesASetReferenceOnRandomPools) {
     size_t sizeA, sizeB;
     int32_t range;
     bool sorted;
-  } shapes[] = {{1000, 1000, 3000, true},  {1000, 1000, 3000, false},  {20, 50000, 100000, true},
-                {50000, 20, 100000, true}, {20, 50000, 100000, false}, {3000, 3000, 10, true}};
+  } shapes[] = {{1000, 1000, 3000, true},
+                {1000, 1000, 3000, false},
+                {20, 50000, 100000, true},
+                {50000, 20, 100000, true},
+                {20, 50000, 100000, false},
+                {3000, 3000, 10, true},
+                // a tenth of A first, as the per-book search sorts; sizes that are no whole
+                // number of blocks of eight
+                {100003, 10000, 200000, false},
+                {1005, 503, 2000, false},
+                {9, 4, 8, true}};
   for (const auto& shape : shapes) {
     std::uniform_int_distribution<int32_t> record(-shape.range, shape.range);
     Records a(shape.sizeA), b(shape.sizeB);
