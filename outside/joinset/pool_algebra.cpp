@@ -4,6 +4,8 @@
 // below them all) dropping duplicates.
 #include "outside/joinset/pool_algebra.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -308,39 +310,92 @@ size_t ReadOutWord(uint64_t bits, int32_t first, int32_t* out, size_t n) {
   return n;
 }
 
-// The union by a bitmap over windows of the value space: each pool's records in the window
-// set their bits, then the set bits are read out in order. No record is compared with another,
-// so the cost is a few operations per record plus one per 64 values of the windows visited.
-constexpr int kWindowBits = 18;
-constexpr int64_t kWindow = int64_t{1} << kWindowBits;
-
-size_t UnionByBitmap(std::span<const Records> pools, int32_t* out) {
-  std::vector<uint64_t> bitmap(kWindow / 64);
+// The union over windows of the value space, each starting at the smallest record not yet
+// taken (so that empty stretches are skipped): `mark(records, base)` marks each pool's records
+// in the window, then `readOut(base, highest, out, n)` appends the marked records up to offset
+// `highest` in order, clears the marks and returns the new n. No record is compared with
+// another, so the cost is a few operations per record plus a few per 64 values of the windows.
+template <typename Mark, typename ReadOut>
+size_t UnionByWindows(std::span<const Records> pools, int64_t window, int32_t* out, Mark mark,
+                      ReadOut readOut) {
   std::vector<size_t> next(pools.size(), 0);
   size_t n = 0;
   while (true) {
-    // the window starts at the smallest record not yet taken, skipping empty stretches
     int64_t base = std::numeric_limits<int64_t>::max();
     for (size_t p = 0; p < pools.size(); ++p) {
       if (next[p] < pools[p].size()) base = std::min<int64_t>(base, pools[p][next[p]]);
     }
     if (base == std::numeric_limits<int64_t>::max()) return n;
-    int64_t highest = 0;  // the highest offset set, which bounds the read-out
+    int64_t highest = 0;  // the highest offset marked, which bounds the read-out
     for (size_t p = 0; p < pools.size(); ++p) {
       Records pool = pools[p];
-      size_t i = next[p];
-      for (; i < pool.size() && pool[i] < base + kWindow; ++i) {
-        auto offset = static_cast<uint64_t>(pool[i] - base);
-        bitmap[offset / 64] |= uint64_t{1} << (offset % 64);
-      }
-      if (i > next[p]) highest = std::max<int64_t>(highest, pool[i - 1] - base);
-      next[p] = i;
+      const size_t from = next[p];
+      const size_t end = base + window > std::numeric_limits<int32_t>::max()
+                             ? pool.size()
+                             : GallopTo(pool, from, static_cast<int32_t>(base + window));
+      if (end == from) continue;
+      mark(pool.subspan(from, end - from), base);
+      highest = std::max<int64_t>(highest, pool[end - 1] - base);
+      next[p] = end;
     }
-    for (size_t w = 0; w <= static_cast<size_t>(highest / 64); ++w) {
-      n = ReadOutWord(std::exchange(bitmap[w], 0), static_cast<int32_t>(base + int64_t(w) * 64),
-                      out, n);
-    }
+    n = readOut(base, highest, out, n);
   }
+}
+
+// A bitmap of 32 KB: a bit per value.
+constexpr int64_t kBitWindow = int64_t{1} << 18;
+
+size_t UnionByBitmap(std::span<const Records> pools, int32_t* out) {
+  std::vector<uint64_t> bitmap(kBitWindow / 64);
+  return UnionByWindows(
+      pools, kBitWindow, out,
+      [&](Records records, int64_t base) {
+        for (int32_t x : records) {
+          auto offset = static_cast<uint64_t>(x - base);
+          bitmap[offset / 64] |= uint64_t{1} << (offset % 64);
+        }
+      },
+      [&](int64_t base, int64_t highest, int32_t* out, size_t n) {
+        for (size_t w = 0; w <= static_cast<size_t>(highest / 64); ++w) {
+          n = ReadOutWord(std::exchange(bitmap[w], 0), static_cast<int32_t>(base + int64_t(w) * 64),
+                          out, n);
+        }
+        return n;
+      });
+}
+
+// Flags of 32 KB: a byte per value, for pools dense enough that a bitmap's stores, each of
+// which waits for the one before it when both fall into one word, cost more than reading the
+// flags out. The flags of 64 values become one word of bits with four vector comparisons.
+constexpr int64_t kUnionFlagWindow = int64_t{1} << 15;
+
+uint64_t FlagBits(const uint8_t* flags) {
+  const __m128i unset = _mm_setzero_si128();
+  uint64_t clear = 0;
+  for (int q = 0; q < 4; ++q) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + 16 * q));
+    clear |= uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, unset)))}
+             << (16 * q);
+  }
+  return ~clear;
+}
+
+size_t UnionByFlags(std::span<const Records> pools, int32_t* out) {
+  std::vector<uint8_t> flags(kUnionFlagWindow);
+  return UnionByWindows(
+      pools, kUnionFlagWindow, out,
+      [&](Records records, int64_t base) {
+        for (int32_t x : records) flags[static_cast<size_t>(x - base)] = 1;
+      },
+      [&](int64_t base, int64_t highest, int32_t* out, size_t n) {
+        const size_t words = static_cast<size_t>(highest / 64) + 1;
+        for (size_t w = 0; w < words; ++w) {
+          n = ReadOutWord(FlagBits(&flags[64 * w]), static_cast<int32_t>(base + int64_t(w) * 64),
+                          out, n);
+        }
+        std::fill_n(flags.begin(), 64 * words, 0);
+        return n;
+      });
 }
 
 // The union by merging pairs level by level, so that each record passes through log2(k)
@@ -367,17 +422,15 @@ Pool UnionByMerging(std::span<const Records> pools, size_t total) {
   }
 }
 
-// True when reading a bitmap over the span of the values costs no more than the merges: one
-// 64-bit word per record and merge level.
-bool BitmapPays(std::span<const Records> pools, size_t total) {
+// The highest record of the pools less the lowest (0 when all are empty).
+uint64_t SpanOf(std::span<const Records> pools) {
   int64_t low = std::numeric_limits<int64_t>::max(), high = std::numeric_limits<int64_t>::min();
   for (Records p : pools) {
     if (p.empty()) continue;
     low = std::min<int64_t>(low, p.front());
     high = std::max<int64_t>(high, p.back());
   }
-  size_t levels = std::bit_width(pools.size() - 1);
-  return high >= low && static_cast<uint64_t>(high - low) / 64 <= total * levels;
+  return high >= low ? static_cast<uint64_t>(high - low) : 0;
 }
 
 // The union of pools whose ranges do not overlap (such as the pools of whole books): each
@@ -422,9 +475,12 @@ Pool Union(std::span<const Records> pools) {
   size_t total = 0;
   for (Records p : pools) total += p.size();
   if (Pool disjoint; UnionOfDisjoint(pools, total, &disjoint)) return disjoint;
-  if (!BitmapPays(pools, total)) return UnionByMerging(pools, total);
+  const uint64_t span = SpanOf(pools);
+  if (span / 64 > total * std::bit_width(pools.size() - 1)) return UnionByMerging(pools, total);
   Pool out(total + 8);  // ReadOutWord stores up to eight records past the last
-  out.Resize(UnionByBitmap(pools, out.data()));
+  // a record for every 16 values or more: the flags' read-out is the lesser cost
+  out.Resize(span / 16 <= total ? UnionByFlags(pools, out.data())
+                                : UnionByBitmap(pools, out.data()));
   return out;
 }
 

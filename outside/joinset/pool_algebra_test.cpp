@@ -1,5 +1,6 @@
 // Joinset's set algebra in memory against the standard library's set operations on random
-// pools shaped for each way an intersection is done: dense pools of like size (flags over
+// pools shaped for each way a union is done (flags, a bitmap or merges over windows of the
+// values) and each way an intersection is done: dense pools of like size (flags over
 // windows of the values, also across the ends of the int32 range), sparse ones (a merge), one
 // pool 16 to 128 times larger (a scan in blocks, with tails of every length) or more (galloping),
 // runs of consecutive records (run by run), each with and without duplicates; and the ascending
@@ -130,6 +131,36 @@ TEST(PoolAlgebra, IntersectionOfRunsMatchesThePlainOne) {
                                Vector{kMax - 5, kMax - 1, kMax - 1, kMax}};
   std::vector<joinset::Records> spans(pools.begin(), pools.end());
   EXPECT_EQ(AsVector(joinset::Intersection(spans)), (Vector{kMax - 1, kMax}));
+}
+
+TEST(PoolAlgebra, UnionMatchesThePlainOneOnEveryShape) {
+  std::mt19937 random(3);
+  struct Case {
+    const char* shape;
+    size_t pools, size;
+    int32_t low, high;
+    unsigned duplicateEvery;
+  };
+  const Case cases[] = {
+      {"dense (flags)", 2, 40000, 0, 200000, 0},
+      {"dense (flags), duplicates", 3, 20000, -100000, 100000, 3},
+      {"dense (flags) at the low end of int32", 2, 5000, kMin, kMin + 50000, 0},
+      {"dense (flags) at the high end of int32", 12, 2000, kMax - 100000, kMax, 5},
+      {"a record for every few hundred values (a bitmap)", 4, 2000, 0, 1000000, 0},
+      {"a record for every few hundred values, duplicates", 4, 2000, kMax - 1000000, kMax, 2},
+      {"sparse (merges)", 5, 1000, kMin, kMax, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shape);
+    std::vector<Vector> pools;
+    for (size_t p = 0; p < c.pools; ++p) {
+      pools.push_back(Scattered(random, c.size, c.low, c.high, c.duplicateEvery));
+    }
+    Vector expected;
+    for (const Vector& pool : pools) expected.insert(expected.end(), pool.begin(), pool.end());
+    std::vector<joinset::Records> spans(pools.begin(), pools.end());
+    EXPECT_EQ(AsVector(joinset::Union(spans)), Plain(expected));
+  }
 }
 
 TEST(PoolAlgebra, MakeAscendingFindsARecordOutOfPlaceAnywhere) {
