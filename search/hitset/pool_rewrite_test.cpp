@@ -51,6 +51,23 @@ TEST_F(PoolRewriteTest, AdpSortPutsTheSecondPoolFirstAndKeepsTheRestInOrder) {
   EXPECT_EQ(listing, "a.adp\nb.adp\n");
 }
 
+// A is written over in place: cut when it held a record twice, longer when B holds a record
+// that A lacks.
+TEST_F(PoolRewriteTest, AdpSortRewritesAToTheLengthOfItsNewHits) {
+  const struct {
+    std::vector<int32_t> a, b, sorted;
+  } cases[] = {
+      {{5, 9, 9, 12, 20}, {12, 5}, {12, 5, 9, 20}},
+      {{5, 9}, {7, 5}, {7, 5, 9}},
+  };
+  for (const auto& c : cases) {
+    WritePool(Host("a.adp"), c.a);
+    WritePool(Host("b.adp"), c.b);
+    ASSERT_EQ(Call(u"ADPSort", {Path("a.adp"), Path("b.adp")}).first, S_OK);
+    EXPECT_EQ(ReadPool(Host("a.adp")), c.sorted);
+  }
+}
+
 TEST_F(PoolRewriteTest, AdpSortLeavesAUntouchedWhenBIsEmptyOrCoversA) {
   WritePool(Host("a.adp"), {20, 5, 9});
   WritePool(Host("empty.adp"), {});
