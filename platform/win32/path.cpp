@@ -21,7 +21,21 @@ bool HostPath(std::u16string_view path, std::string* host) {
 }
 
 bool HostPathA(std::string_view ansiPath, std::string* host) {
-  return HostPath(FromCp932(ansiPath), host);
+  // ASCII text is its own code page 932 and UTF-8 form: such a path, the usual kind, is turned
+  // as it stands, without the decoder (whose tables a process would otherwise build on its
+  // first open of a file).
+  bool ascii = true;
+  for (char c : ansiPath) ascii &= static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) return HostPath(FromCp932(ansiPath), host);
+  if (ansiPath.find('\0') != std::string_view::npos) {
+    SetLastError(EINVAL);
+    return false;
+  }
+  host->assign(ansiPath);
+  for (char& c : *host) {
+    if (c == '\\') c = '/';
+  }
+  return true;
 }
 
 std::u16string WindowsPath(std::string_view hostPath) {
