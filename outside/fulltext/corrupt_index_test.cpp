@@ -1,6 +1,6 @@
-// Damaged index files: every changed byte is refused, when the file is opened or when a lookup
-// first reads the chunk that holds it, and no lookup answers differently from the undamaged
-// file without refusing; every truncation is refused when the file is opened; and files whose
+// Damaged index files: every changed byte is refused, when the file is opened or when the chunk
+// that holds it is checked, and no lookup answers differently from the undamaged file without
+// refusing (a lookup may pass damage its answer does not rest on); every truncation is refused when the file is opened; and files whose
 // checksums were recomputed after the damage (so that only the structural checks stand between
 // them and the lookups) never make a lookup read outside the file.
 #include <gtest/gtest.h>

@@ -17,8 +17,9 @@
 //                                              opened
 //                           -2 kCorruptIndex   the file fails its checks: its header, section
 //                                              table and trailer when it is opened, each chunk
-//                                              of it (and what the lookup relies on in it)
-//                                              when a lookup first reads it
+//                                              whose bytes decide a lookup's answer (and what
+//                                              the lookup relies on in it) when a lookup first
+//                                              reads it
 //                           -4 kNoSuchMode     mode below 1 or above the index's mode count
 //   E_INVALIDARG          poolName is not a bare file name (empty, ".", "..", or holding "\",
 //                         "/" or ":" outside a double-byte character); *hitCount = -7

@@ -222,20 +222,33 @@ Status Index::VerifyAll() const {
 }
 
 bool Index::FindGram(const GramTable& table, uint64_t gram, uint32_t* entry, bool* found) const {
+  // The probes read keys unchecked (they lie inside the table, which lies inside the file):
+  // checking the chunk of every probe would cost a checksum of a whole chunk for each key.
+  // The answer rests on the two keys the search ends between, which are checked: when they
+  // are intact and the first is below the gram and the second not, the gram's place in the
+  // sorted table is between them whatever the probes read; a search misled by damage ends
+  // elsewhere and is refused.
   uint32_t low = 0, high = table.count;
   while (low < high) {
     uint32_t middle = low + (high - low) / 2;
-    if (!verifier_.Covers(table.keys + size_t{middle} * table.keyWidth, table.keyWidth)) {
-      return false;
-    }
     if (LoadKey(table.keys, table.keyWidth, middle) < gram) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
+  const unsigned char* end = table.keys + size_t{low} * table.keyWidth;
+  if (low > 0 && (!verifier_.Covers(end - table.keyWidth, table.keyWidth) ||
+                  LoadKey(table.keys, table.keyWidth, low - 1) >= gram)) {
+    return false;
+  }
   *entry = low;
-  *found = low < table.count && LoadKey(table.keys, table.keyWidth, low) == gram;
+  *found = false;
+  if (low == table.count) return true;
+  if (!verifier_.Covers(end, table.keyWidth)) return false;
+  uint64_t key = LoadKey(table.keys, table.keyWidth, low);
+  if (key < gram) return false;
+  *found = key == gram;
   return true;
 }
 

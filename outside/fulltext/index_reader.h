@@ -1,9 +1,11 @@
 // A full-text index file seen through its bytes (usually a read-only mapping). Open checks the
 // header, the section table and the trailer, which costs the same whatever the file's size;
-// a lookup has every chunk it reads checked against its checksum the first time any lookup
-// reads it, and checks the structure it relies on as it goes, so that a damaged file makes a
-// lookup fail instead of reading outside the file. The bytes are not owned and must outlive
-// the Index. Thread-safe: an opened Index may be used by any number of threads at once.
+// a lookup has every chunk whose bytes decide its answer checked against its checksum the first
+// time any lookup reads it (a search of a gram table reads its probes unchecked and checks the
+// two keys it ends between), and checks the structure it relies on as it goes, so that a
+// damaged file makes a lookup fail or answer as the intact file would, never read outside it. The
+// bytes are not owned and must outlive the Index. Thread-safe: an opened Index may be used by any
+// number of threads at once.
 //
 // Keys of one to three characters are answered exactly by the record list of their gram. A
 // longer key is found through the position lists of its 3-grams: the places of the rarest one
