@@ -1,7 +1,7 @@
 // The first lookup of a fresh process: engine_bench runs itself as a child that maps the index
 // once on its own (the cost of mapping), then creates the engine and times its first FindWord
-// (which maps the index and looks up, checking only what it reads) and warm ones after it. The
-// page cache holds the index already, as it does on a serving machine. Not thread-safe.
+// (which maps the index and looks up, checking the chunks its answer rests on) and warm ones after
+// it. The page cache holds the index already, as it does on a serving machine. Not thread-safe.
 #pragma once
 
 #include <string>
