@@ -103,12 +103,21 @@ void Search::SubInitPath() {
   mBooksAdp = Joined({work, u"tmpBook.adp"});
   mResultAdp = Joined({u"sid", mSid, u".adp"});
 
+  // The 144 names of the two tables differ only in the book's two digits and the slot's one:
+  // each is a copy of its table's name with those written in.
+  std::u16string bookWordAdp = Joined({work, u"tmp", ItoStr(1, 2), u"_", ItoStr(1, 1), u".adp"});
+  std::u16string bookWordAdp2 = Joined({work, u"2tmp", ItoStr(1, 2), u"_", ItoStr(1, 1), u".adp"});
+  const size_t bookAt = work.size() + 3, slotAt = bookAt + 3;
   for (SHORT b = 1; b <= 12; ++b) {
     const std::u16string book = ItoStr(b, 2);
+    bookWordAdp.replace(bookAt, 2, book);
+    bookWordAdp2.replace(bookAt + 1, 2, book);
     for (SHORT m = 1; m <= 6; ++m) {
       const std::u16string slot = ItoStr(m, 1);
-      mBookWordAdp[BookSlot(b, m)] = Joined({work, u"tmp", book, u"_", slot, u".adp"});
-      mBookWordAdp2[BookSlot(b, m)] = Joined({work, u"2tmp", book, u"_", slot, u".adp"});
+      bookWordAdp.replace(slotAt, 1, slot);
+      bookWordAdp2.replace(slotAt + 1, 1, slot);
+      mBookWordAdp[BookSlot(b, m)] = bookWordAdp;
+      mBookWordAdp2[BookSlot(b, m)] = bookWordAdp2;
     }
   }
   for (SHORT k = 0; k < 12; ++k) mBookCode[k] = Joined({u"TSR_B", ItoStr(k + 1, 2)});

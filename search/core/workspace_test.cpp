@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "common/automation_error.h"
@@ -64,6 +65,14 @@ TEST_F(WorkspaceTest, WorkFileNamesForASessionIdGivenAsANumberOrAsText) {
     EXPECT_EQ(BookWordAdp(12), u"sid123_tmp01_2.adp");
     EXPECT_EQ(BookWordAdp(71), u"sid123_tmp12_6.adp");
     EXPECT_EQ(BookWordAdp2(Slot(12, 6)), u"sid123_2tmp12_6.adp");
+    for (int b = 1; b <= 12; ++b) {
+      for (int m = 1; m <= 6; ++m) {
+        const std::u16string digits =
+            (b < 10 ? u"0" : u"") + win32::FromUtf8(std::to_string(b) + "_" + std::to_string(m));
+        EXPECT_EQ(BookWordAdp(Slot(b, m)), u"sid123_tmp" + digits + u".adp");
+        EXPECT_EQ(BookWordAdp2(Slot(b, m)), u"sid123_2tmp" + digits + u".adp");
+      }
+    }
     EXPECT_EQ(BookCode(0), u"TSR_B01");
     EXPECT_EQ(BookCode(11), u"TSR_B12");
     ASSERT_FALSE(Member("mWorkDir").empty());
