@@ -177,26 +177,38 @@ size_t IntersectByRuns(const std::vector<Run>& runs, Records pool, int32_t* out)
 // merge cannot predict; a byte per flag, so that no store waits for the one before it.
 constexpr int64_t kFlagWindow = int64_t{1} << 15;  // 32 KB, which stay in the first-level cache
 
+// The position in ascending `pool`, at or after `from`, of its first record not below `end`.
+size_t EndOf(Records pool, size_t from, int64_t end) {
+  return end > std::numeric_limits<int32_t>::max()
+             ? pool.size()
+             : GallopTo(pool, from, static_cast<int32_t>(end));
+}
+
 size_t IntersectByFlags(Records small, Records large, int32_t* out) {
   std::vector<uint8_t> flags(kFlagWindow);
   size_t i = 0, j = 0, n = 0;
-  int64_t last = kBeforeAll;
   while (i < small.size() && j < large.size()) {
-    const int64_t base = std::max(small[i], large[j]);
+    const int32_t base = std::max(small[i], large[j]);
     // below the other pool's next record, and so in neither window nor result
-    while (i < small.size() && small[i] < base) ++i;
-    while (j < large.size() && large[j] < base) ++j;
-    const int64_t end = base + kFlagWindow;
-    const size_t from = j;
-    for (; j < large.size() && large[j] < end; ++j) flags[static_cast<size_t>(large[j] - base)] = 1;
-    for (; i < small.size() && small[i] < end; ++i) {
-      const int32_t x = small[i];
-      const bool keep = (flags[static_cast<size_t>(x - base)] != 0) & (x != last);
+    i = GallopTo(small, i, base);
+    j = GallopTo(large, j, base);
+    // Each window's stretches are found first, so that the loops over them are counted and
+    // their offsets, below the window's size, are reckoned in 32 bits.
+    const int64_t end = int64_t{base} + kFlagWindow;
+    const size_t smallEnd = EndOf(small, i, end), largeEnd = EndOf(large, j, end);
+    for (size_t k = j; k < largeEnd; ++k) flags[static_cast<uint32_t>(large[k] - base)] = 1;
+    int32_t last = i > 0 ? small[i - 1] : ~small[i];  // unlike the window's first record
+    for (size_t k = i; k < smallEnd; ++k) {
+      const int32_t x = small[k];
       out[n] = x;
-      n += keep;
+      n += flags[static_cast<uint32_t>(x - base)] & (x != last);
       last = x;
     }
-    if (j > from) std::fill_n(flags.begin(), static_cast<size_t>(large[j - 1] - base) + 1, 0);
+    if (largeEnd > j) {
+      std::fill_n(flags.begin(), static_cast<uint32_t>(large[largeEnd - 1] - base) + 1, 0);
+    }
+    i = smallEnd;
+    j = largeEnd;
   }
   return n;
 }
