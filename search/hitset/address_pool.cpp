@@ -2,6 +2,7 @@
 #include "search/hitset/address_pool.h"
 
 #include "common/automation_error.h"
+#include "platform/win32/file_system.h"
 #include "platform/win32/last_error.h"
 
 namespace mirvale {
@@ -59,9 +60,16 @@ void ReplacePool(const std::u16string& path, std::span<const int32_t> records) {
 
 void OverwritePool(const std::u16string& path, std::span<const int32_t> records) {
   vb::BinaryFile file = vb::BinaryFile::OpenWrite(path);
-  WritePool(file, records);
-  if (!file.handle().SetLength(records.size() * address_pool::kRecordSize)) RaiseFileError();
-  file.Close();
+  try {
+    WritePool(file, records);
+    if (!file.handle().SetLength(records.size() * address_pool::kRecordSize)) RaiseFileError();
+    file.Close();
+  } catch (...) {
+    // A half-written pool would read as other hits: it goes, and the failure stands.
+    file.handle().Close();
+    win32::DeleteFile(path);
+    throw;
+  }
 }
 
 void PoolWriter::RaiseWriteError() {

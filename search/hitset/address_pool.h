@@ -40,7 +40,7 @@ void ReplacePool(const std::u16string& path, std::span<const int32_t> records);
 // Writes `records` over the pool at `path` from its start with one write and cuts the file to
 // their length; creates it when missing. The file stays the one it was: its pages are written
 // over, where a new file would take fresh blocks and freeing the old one would drop its pages.
-// A failure may leave the pool half written.
+// A failure once the file is open removes it, as a failed write of a new pool does.
 void OverwritePool(const std::u16string& path, std::span<const int32_t> records);
 
 // Writes the records added one by one into the open `pool`, through a buffer.

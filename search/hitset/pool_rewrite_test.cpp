@@ -2,10 +2,12 @@
 // request, where ADPSort's scratch file is the request's own.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "common/automation_error.h"
+#include "platform/win32/fault_injection.h"
 #include "search/search_probe.h"
 #include "tests/support/test_support.h"
 
@@ -80,6 +82,42 @@ TEST_F(PoolRewriteTest, AdpSortLeavesAUntouchedWhenBIsEmptyOrCoversA) {
   std::string listing;
   test_support::RunCommand("ls " + data_.path(), &listing);
   EXPECT_EQ(listing, "a.adp\ncover.adp\nempty.adp\n");
+}
+
+// Every write of the call failing in turn, the pool library's scratch file and the rewrite of
+// A alike: the failure is raised, and A is either as it was (the rewrite had not begun) or gone,
+// never half written; no scratch file stays.
+TEST_F(PoolRewriteTest, AdpSortThatFailsToWriteLeavesNoHalfWrittenPool) {
+  const std::vector<int32_t> kA{5, 9, 12, 20, 31, 47}, kSorted{47, 12, 5, 9, 20, 31};
+  for (int64_t n = 1;; ++n) {
+    SCOPED_TRACE(testing::Message() << "write " << n);
+    WritePool(Host("a.adp"), kA);
+    WritePool(Host("b.adp"), {47, 12});
+    std::pair<HRESULT, SCODE> raised;
+    bool fired;
+    {
+      win32::InjectedFault fault(win32::FileOperation::kWrite, n, ENOSPC);
+      raised = Call(u"ADPSort", {Path("a.adp"), Path("b.adp")});
+      fired = fault.fired();
+    }
+    std::string listing;
+    test_support::RunCommand("ls " + data_.path(), &listing);
+    if (!fired) {
+      EXPECT_EQ(raised.first, S_OK);
+      EXPECT_EQ(ReadPool(Host("a.adp")), kSorted);
+      break;
+    }
+    EXPECT_EQ(raised.first, DISP_E_EXCEPTION);
+    if (Exists(Host("a.adp"))) {
+      // The pool library wrote no scratch file: a missing one is a missing file.
+      EXPECT_EQ(raised.second, VbErrorHresult(53));
+      EXPECT_EQ(ReadPool(Host("a.adp")), kA);
+      EXPECT_EQ(listing, "a.adp\nb.adp\n");
+    } else {
+      EXPECT_EQ(raised.second, VbErrorHresult(61));  // Disk full
+      EXPECT_EQ(listing, "b.adp\n");
+    }
+  }
 }
 
 TEST_F(PoolRewriteTest, MissingPoolsAreRaisedAsFileNotFound) {
