@@ -2,7 +2,6 @@
 #include "common/shift_jis_arguments.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 #include "platform/win32/code_page.h"
@@ -24,8 +23,9 @@ std::string FixedLengthString::Bytes() const {
 void FixedLengthString::Store(const std::string& bytes) {
   const size_t nul = std::min(bytes.find('\0'), bytes.size());
   const win32::Cp932Measure head = win32::MeasureCp932(std::string_view(bytes).substr(0, nul));
-  const bool restAscii = std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(nul), bytes.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  unsigned char restBits = 0;  // a plain loop, which the compiler vectorises
+  for (size_t at = nul; at < bytes.size(); ++at) restBits |= static_cast<unsigned char>(bytes[at]);
+  const bool restAscii = restBits < 0x80;
   if (head.roundTrips && restAscii && head.units + (bytes.size() - nul) == length_) {
     bytes_ = bytes;
     bytesCurrent_ = true;
