@@ -1,13 +1,13 @@
 // Code page 932 (Windows Shift-JIS) to UTF-16 and back, by table lookup. Decoding looks every
 // character up in one table of byte pairs; where the processor has AVX2 it finds where the
 // characters start 64 bytes at a time, so that no branch depends on the kind of a byte. The
-// tables are built on first use.
+// tables are built by the compiler into read-only data, so that a fresh process's first
+// conversion touches only the pages it looks up and builds nothing.
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -54,9 +54,10 @@ static_assert(std::endian::native == std::endian::little,
 constexpr uint32_t kHighSurrogateFlag = 1u << 24;
 
 struct EncodingTable {
-  EncodingTable() {
+  constexpr EncodingTable() {
     constexpr uint16_t kUnset = 0xFFFF;  // not a code: FF is neither a lead nor a trail byte
-    std::vector<uint16_t> codes(0x10000, kUnset);  // lead << 8 | trail, or the single byte
+    uint16_t codes[0x10000];             // lead << 8 | trail, or the single byte
+    for (uint16_t& code : codes) code = kUnset;
     for (unsigned b = 0; b < 0x80; ++b) codes[b] = static_cast<uint16_t>(b);
     for (unsigned b = 0xA1; b <= 0xDF; ++b) codes[b + kHalfwidthOffset] = static_cast<uint16_t>(b);
     for (int rank = 0; rank <= 3; ++rank) {
@@ -76,12 +77,13 @@ struct EncodingTable {
       if (c >= 0xD800 && c <= 0xDBFF) out[c] |= kHighSurrogateFlag;
     }
   }
-  uint32_t out[0x10000];
+  uint32_t out[0x10000] = {};
 };
 
+constexpr EncodingTable kEncoding;
+
 const EncodingTable& Encoding() {
-  static const EncodingTable table;
-  return table;
+  return kEncoding;
 }
 
 // The character that starts with the byte `first`, for every byte `next` that follows it (0 at
@@ -91,8 +93,8 @@ const EncodingTable& Encoding() {
 // that ToCp932 gives back as other bytes: one that does not decode, or the twin of a code
 // that encoding prefers.
 struct DecodingTable {
-  DecodingTable() {
-    const uint32_t* encoding = Encoding().out;
+  constexpr DecodingTable() {
+    const uint32_t* encoding = kEncoding.out;
     for (unsigned first = 0; first < 0x100; ++first) {
       for (unsigned next = 0; next < 0x100; ++next) {
         const unsigned key = first << 8 | next;
@@ -116,13 +118,14 @@ struct DecodingTable {
       }
     }
   }
-  char16_t unit[0x10000];
-  uint8_t changes[0x10000];
+  char16_t unit[0x10000] = {};
+  uint8_t changes[0x10000] = {};
 };
 
+constexpr DecodingTable kDecoding;
+
 const DecodingTable& Decoding() {
-  static const DecodingTable table;
-  return table;
+  return kDecoding;
 }
 
 constexpr bool IsLowSurrogate(char16_t c) {
