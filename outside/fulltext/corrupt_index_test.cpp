@@ -1,8 +1,8 @@
 // Damaged index files: every changed byte is refused, when the file is opened or when the chunk
 // that holds it is checked, and no lookup answers differently from the undamaged file without
-// refusing (a lookup may pass damage its answer does not rest on); every truncation is refused when the file is opened; and files whose
-// checksums were recomputed after the damage (so that only the structural checks stand between
-// them and the lookups) never make a lookup read outside the file.
+// refusing (a lookup may pass damage its answer does not rest on); every truncation is refused when
+// the file is opened; and files whose checksums were recomputed after the damage (so that only the
+// structural checks stand between them and the lookups) never make a lookup read outside the file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
