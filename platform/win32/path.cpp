@@ -2,40 +2,43 @@
 #include "platform/win32/path.h"
 
 #include <cerrno>
+#include <string>
+#include <utility>
 
 #include "platform/win32/code_page.h"
 #include "platform/win32/last_error.h"
 
 namespace win32 {
 
-bool HostPath(std::u16string_view path, std::string* host) {
-  if (path.find(u'\0') != std::u16string_view::npos) {
+namespace {
+
+// The host form of a path's UTF-8 text: backslashes become slashes; a NUL is refused.
+bool HostForm(std::string utf8, std::string* host) {
+  if (utf8.find('\0') != std::string::npos) {
     SetLastError(EINVAL);
     return false;
   }
-  *host = ToUtf8(path);
-  for (char& c : *host) {
+  for (char& c : utf8) {
     if (c == '\\') c = '/';
   }
+  *host = std::move(utf8);
   return true;
 }
 
+}  // namespace
+
+bool HostPath(std::u16string_view path, std::string* host) {
+  return HostForm(ToUtf8(path), host);
+}
+
 bool HostPathA(std::string_view ansiPath, std::string* host) {
-  // ASCII text is its own code page 932 and UTF-8 form: such a path, the usual kind, is turned
-  // as it stands, without the decoder (whose tables a process would otherwise build on its
-  // first open of a file).
+  // ASCII text is its own code page 932 and UTF-8 form: such a path, the usual kind, is taken
+  // as it stands, without decoding it into UTF-16 and encoding it again (and without touching
+  // the decoder's tables, pages a fresh process would otherwise fault in on its first open).
   bool ascii = true;
   for (char c : ansiPath) ascii &= static_cast<unsigned char>(c) < 0x80;
   if (!ascii) return HostPath(FromCp932(ansiPath), host);
-  if (ansiPath.find('\0') != std::string_view::npos) {
-    SetLastError(EINVAL);
-    return false;
-  }
-  host->assign(ansiPath);
-  for (char& c : *host) {
-    if (c == '\\') c = '/';
-  }
-  return true;
+  return HostForm(std::string(ansiPath), host);
 }
 
 std::u16string WindowsPath(std::string_view hostPath) {
