@@ -20,4 +20,8 @@ std::string ZenDakuonToSeion(std::string_view source);
 void Scramble(const unsigned char* source, size_t count, std::string_view key,
               unsigned char* output);
 
+// True where the processor has AVX2 (and POPCNT, which every such processor has), for the
+// library's vector paths; checked once.
+bool HasAvx2();
+
 }  // namespace kxcom

@@ -28,6 +28,7 @@
 #include "outside/bit_positions.h"
 #include "outside/joinset/pool_algebra.h"
 #include "outside/joinset/pool_file.h"
+#include "outside/kxcom/kxcom_core.h"
 #include "platform/win32/last_error.h"
 
 namespace {
@@ -104,11 +105,6 @@ __attribute__((target("avx2,popcnt"))) size_t KeepUnmarkedAvx2(joinset::Records 
   return n;
 }
 
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  return has;
-}
-
 // A - B for an ascending A and a B in any order: B's members within A's range are marked in a
 // bitmap, so an unsorted B (the pool of first hits, in display order) needs no sort. Used when
 // the bitmap is no larger than A itself; it is a pool's buffer, so that it costs no fresh pages.
@@ -131,7 +127,7 @@ bool DifferenceByBitmap(const joinset::Pool& a, const joinset::Pool& b, joinset:
   joinset::Pool out(a.size());
   size_t n = KeepUnmarked(a.records().first(1), 0, member, low, out.data(), 0);
   size_t from = 1;
-  if (HasAvx2()) n += KeepUnmarkedAvx2(a.records(), member, low, out.data() + n, &from);
+  if (kxcom::HasAvx2()) n += KeepUnmarkedAvx2(a.records(), member, low, out.data() + n, &from);
   n = KeepUnmarked(a.records(), from, member, low, out.data(), n);
   out.Resize(n);
   *result = std::move(out);

@@ -109,14 +109,6 @@ KXCOM_AVX2 void XorAvx2(const unsigned char* a, const unsigned char* b, size_t c
   }
 }
 
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-  }();
-  return has;
-}
-
 #endif  // __x86_64__
 
 // XORs `count` bytes with the keystream from `state` on (the state before the output for the
@@ -172,6 +164,18 @@ std::shared_ptr<const KeptKeystream> KeystreamOf(uint64_t seed, size_t count) {
 }
 
 }  // namespace
+
+bool HasAvx2() {
+#if defined(__x86_64__)
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  }();
+  return has;
+#else
+  return false;
+#endif
+}
 
 void Scramble(const unsigned char* source, size_t count, std::string_view key,
               unsigned char* output) {
